@@ -1,0 +1,42 @@
+// The file-system layer: one-level directory listing and file status, both
+// following symbolic links, with errors described for people.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+enum class EntryType {
+    directory,
+    regular,
+    other,        // device, pipe, socket
+    broken_link,  // a symbolic link whose target is missing
+    error,        // the type could not be determined: see `error`
+};
+
+struct DirEntry {
+    std::string_view name;
+    std::string path;  // the directory joined with `name`
+    EntryType type;
+    bool is_link;
+    std::error_code error;
+};
+
+// Calls `visit` for each entry of `dir` but "." and "..", in the order the
+// system lists them, until `visit` returns false. Returns "" unless opening
+// or reading the directory failed, else a description of the failure.
+std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit);
+
+enum class PathType { missing, directory, regular, other, error };
+
+struct PathStatus {
+    PathType type;
+    std::error_code error;  // set for PathType::error
+};
+
+// What `path` is, following symbolic links; a dangling link is missing.
+PathStatus path_status(const std::string& path);
+
+// "<what> <path>: <system message>", for example
+// "cannot open directory /srv/x: Permission denied".
+std::string describe_error(std::string_view what, const std::string& path, std::error_code error);

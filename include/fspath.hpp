@@ -1,0 +1,26 @@
+// Path rules over plain strings: elements separated by "/", a path ending in
+// "/" has "." as its last element, and normalisation is purely lexical.
+#pragma once
+#include <string>
+
+// One "/" between the two, none when `left` is empty or ends in "/", or
+// `right` begins with "/".
+std::string path_join(const std::string& left, const std::string& right);
+
+// "" for "", "/" for "/", "." for a path ending in "/", else the text after
+// the last "/" (the whole path when it holds none).
+std::string path_last_element(const std::string& path);
+
+// A path whose last element is "." loses it, then the "/" left at its end
+// (a root "/" stays).
+std::string path_strip_trailing_dot(const std::string& path);
+
+// A relative, non-empty path gets `cwd` and "/" in front.
+std::string path_complete(const std::string& path, const std::string& cwd);
+
+// Drops "." elements but the first and the last, and a ".." with the name
+// in front of it; the file system is not consulted.
+std::string path_normalize(const std::string& path);
+
+// The process's working directory, or "" when it cannot be read.
+std::string current_dir();

@@ -1,0 +1,76 @@
+#include "helpers.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <iterator>
+#include <unistd.h>
+
+std::string get_selfpath(bool debug)
+{
+    return read_selfpath("/proc/self/exe", debug);
+}
+
+std::string read_selfpath(const char* link, bool debug)
+{
+    char buffer[2048];
+    ssize_t length = ::readlink(link, buffer, sizeof buffer);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
+        if (debug)
+            std::cerr << "Could not get executable path." << std::endl;
+        std::exit(1);
+    }
+    std::string path(buffer, static_cast<std::size_t>(length));
+    if (debug)
+        std::cerr << "Found executable path: " << path << std::endl;
+    return path;
+}
+
+bool atob(std::string s, bool def)
+{
+    if (s == "true")
+        return true;
+    if (s == "false")
+        return false;
+    return def;
+}
+
+void strip_spaces(std::string& str)
+{
+    std::size_t first = str.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        str.clear();
+        return;
+    }
+    std::size_t last = str.find_last_not_of(" \t");
+    str = str.substr(first, last - first + 1);
+}
+
+bool ltstr::operator()(std::string s1, std::string s2) const
+{
+    return std::strcmp(s1.c_str(), s2.c_str()) < 0;
+}
+
+bool SetInSet(StringSet set1, StringSet set2, StringSet& tmpset)
+{
+    std::set_intersection(set1.begin(), set1.end(), set2.begin(), set2.end(),
+                          std::inserter(tmpset, tmpset.end()), ltstr());
+    return !tmpset.empty();
+}
+
+void splitCategories(StringSet& sset, std::string s)
+{
+    std::size_t start = 0;
+    while (start <= s.size()) {
+        std::size_t end = s.find(';', start);
+        if (end == std::string::npos)
+            end = s.size();
+        std::string piece = s.substr(start, end - start);
+        if (!piece.empty()) {
+            strip_spaces(piece);
+            sset.insert(piece);
+        }
+        start = end + 1;
+    }
+}

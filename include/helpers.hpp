@@ -1,0 +1,32 @@
+// Small helpers shared by both programs: the program's own path and string sets.
+#pragma once
+#include <set>
+#include <string>
+
+// The absolute path of the running executable, from /proc/self/exe. Ends the
+// program with status 1 when it cannot be read or is 2048 bytes or longer;
+// with `debug` it says so, or reports the path found, on standard error.
+std::string get_selfpath(bool debug);
+
+// get_selfpath for any symbolic link.
+std::string read_selfpath(const char* link, bool debug);
+
+// "true" gives true, "false" false, anything else `def`.
+bool atob(std::string s, bool def);
+
+// Removes leading and trailing spaces and tabs.
+void strip_spaces(std::string& str);
+
+// Byte-wise C-string order (stops at a NUL, like strcmp).
+struct ltstr {
+    bool operator()(std::string s1, std::string s2) const;
+};
+
+using StringSet = std::set<std::string, ltstr>;
+
+// Adds the members common to `set1` and `set2` to `tmpset`; true when
+// `tmpset` is not empty afterwards.
+bool SetInSet(StringSet set1, StringSet set2, StringSet& tmpset);
+
+// Adds the non-empty ;-separated pieces of `s`, blanks stripped, to `sset`.
+void splitCategories(StringSet& sset, std::string s);

@@ -1,0 +1,68 @@
+// The menu model shared by both programs and the printer of PekWM's menu text.
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+// One selectable item: a label, an icon and one PekWM action.
+class MenuEntry {
+public:
+    MenuEntry(std::string name, std::string action, std::string toexec, std::string path, bool fork,
+              std::string icon);
+
+    // The entry's `Entry = ...` line, without indentation or line end.
+    std::string getString() const;
+    std::string getName() const;
+
+    // The entry line's template; %1% name, %2% icon, %3%..%6% action fields.
+    static const std::string basicEntry;
+
+protected:
+    std::string mIcon;
+    std::string mName;
+    std::string mAction;
+    std::string mExec;
+    std::string mPath;
+    std::string mFork;
+};
+
+// One level of a menu, owning its entries and child menus by value.
+class Menu {
+public:
+    Menu(std::string name, std::string icon);
+
+    std::string getName() const;
+    std::string getIcon() const;
+    int getLevel() const;
+
+    // The new child, valid until the next child is added to this menu.
+    Menu* makeSubMenu(std::string name, std::string icon);
+    // The first child named `name`, or null.
+    Menu* getSubMenu(std::string name);
+
+    // `prio` true: a top entry, printed before the submenus.
+    void addEntry(std::string name, std::string action, std::string toexec, std::string path, bool fork,
+                  std::string icon, bool prio);
+    void addExecEntry(std::string name, std::string toexec, std::string path, std::string icon, bool prio);
+    void addDynamicEntry(std::string name, std::string toexec, std::string path, std::string icon, bool prio);
+    void addNothingEntry(std::string name, std::string icon, bool prio);
+
+    // Writes the menu text to standard output: wrapped in "Dynamic {" .. "}"
+    // when `dynamic`, else the static form (which lowers this menu's level).
+    void printMenu(bool dynamic);
+    void printMenu(bool dynamic, std::ostream& out);
+
+protected:
+    Menu(std::string name, int level, std::string icon);
+
+    std::string mIcon;
+    std::string mName;
+    int mLevel;
+    std::vector<MenuEntry> mTopEntries;
+    std::vector<MenuEntry> mEntries;
+    std::vector<Menu> mSubMenus;
+
+private:
+    void printItems(std::ostream& out) const;
+    void printDynamic(std::ostream& out) const;
+};

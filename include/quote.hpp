@@ -1,0 +1,21 @@
+// Quoting for the two readers of our output: PekWM's menu parser and /bin/sh.
+#pragma once
+#include <string>
+
+// A label or an icon between PekWM's double quotes: `\` and `"` escaped.
+std::string quote_label(const std::string& text);
+
+// Action text between PekWM's double quotes. PekWM unescapes the quoted
+// string, expands `$NAME`/`$_NAME` and splits actions at `;`; escaping
+// `\`, `;` and `$` for that layer first hands the shell exactly `text`.
+std::string quote_action(const std::string& text);
+
+// One POSIX shell word: 'text', each ' written as '\''.
+std::string shell_quote(const std::string& text);
+
+// True for a non-empty text of letters, digits and _ . / : = + , @ % -
+// only: the shell reads it as one word, unchanged.
+bool is_plain_word(const std::string& text);
+
+// `text` as it stands when plain, else as a shell word.
+std::string shell_quote_if_needed(const std::string& text);

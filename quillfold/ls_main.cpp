@@ -1,0 +1,45 @@
+// quillfold: prints a directory as a PekWM menu.
+#include <iostream>
+
+#include "dirscan.hpp"
+#include "fspath.hpp"
+#include "helpers.hpp"
+#include "ls_menu.hpp"
+#include "ls_options.hpp"
+#include "menu.hpp"
+#include "start_path.hpp"
+
+Menu* MainMenu = nullptr;
+
+namespace {
+
+void addInvalidPath(const std::string& startPath, const PathStatus& status)
+{
+    if (options.debug) {
+        std::cerr << "# Not a valid path; " << startPath << std::endl;
+        if (status.type == PathType::error)
+            std::cerr << "# " << describe_error("cannot examine", startPath, status.error) << std::endl;
+    }
+    MainMenu->addNothingEntry("Not a valid path: " + startPath, "", false);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    parse_opt(argc, argv);
+    ExecPath = get_selfpath(true);
+
+    const std::string startPath = resolveStartPath(options.path, current_dir());
+    const std::string title = path_last_element(startPath);
+    MainMenu = new Menu(title, "");
+
+    const PathStatus status = path_status(startPath);
+    if (status.type == PathType::directory)
+        iterateTree(MainMenu->makeSubMenu(title, ""), startPath);
+    else
+        addInvalidPath(startPath, status);
+
+    MainMenu->printMenu(!options.as_command);
+    return 0;
+}

@@ -1,0 +1,148 @@
+#include "ls_menu.hpp"
+
+#include <iostream>
+#include <vector>
+
+#include "dirscan.hpp"
+#include "ls_options.hpp"
+#include "quote.hpp"
+
+std::string ExecPath;
+
+namespace {
+
+bool is_hidden(std::string_view name)
+{
+    return !name.empty() && name.front() == '.';
+}
+
+bool is_temporary(std::string_view name)
+{
+    return !name.empty() && (name.front() == '#' || name.front() == '~' || name.back() == '~');
+}
+
+std::string_view last_name(const std::string& path)
+{
+    return std::string_view(path).substr(path.rfind('/') + 1);
+}
+
+// Longer than `filename` bytes, both unsigned: the first `filename` - 2
+// bytes and "..".
+std::string shown_name(std::string_view name)
+{
+    const auto limit = static_cast<std::size_t>(options.filename);
+    if (name.size() <= limit)
+        return std::string(name);
+    return std::string(name.substr(0, limit - 2)) + "..";
+}
+
+// How many files the file phase can list before it cuts the list.
+std::size_t files_listed_at_most()
+{
+    long long most = static_cast<long long>(options.max_files) + 2;
+    return most < 1 ? 1 : static_cast<std::size_t>(most);
+}
+
+struct Scan {
+    std::vector<std::string> dirs;
+    std::vector<std::string> files;  // the first ones only: see files_listed_at_most
+    long long dcount = 0;
+    long long fcount = 0;
+    std::string failure;
+};
+
+// Phase 1: one pass over the directory; odd entries go into the menu at once.
+Scan scan(Menu* menu, const std::string& path)
+{
+    Scan result;
+    const std::size_t keep = files_listed_at_most();
+    auto visit = [&](const DirEntry& entry) {
+        switch (entry.type) {
+        case EntryType::directory:
+            if (is_hidden(entry.name) && !options.show_hidden)
+                return true;
+            result.dirs.push_back(entry.path);
+            ++result.dcount;
+            return true;
+        case EntryType::regular:
+            if (is_hidden(entry.name) && !options.show_hidden)
+                return true;
+            if (is_temporary(entry.name) && !options.show_temp)
+                return true;
+            if (result.files.size() < keep)
+                result.files.push_back(entry.path);
+            ++result.fcount;
+            return true;
+        case EntryType::error:
+            if (!entry.is_link) {
+                result.failure = describe_error("cannot examine", entry.path, entry.error);
+                return false;
+            }
+            [[fallthrough]];  // a link that cannot be resolved is odd, like a dangling one
+        case EntryType::other:
+        case EntryType::broken_link:
+            menu->addNothingEntry("Error, not a file nor a directory: " + std::string(entry.name), "", false);
+            return true;
+        }
+        return true;
+    };
+    std::string failure = scan_directory(path, visit);
+    if (!failure.empty())
+        result.failure = failure;
+    return result;
+}
+
+void addSubDirectories(Menu* menu, const std::vector<std::string>& dirs)
+{
+    const std::string icon = options.show_icons ? options.folder_icon : "";
+    const std::string dynamicCommand = shell_quote_if_needed(ExecPath) + " " + getOptString();
+    for (const std::string& dir : dirs) {
+        std::string name = shown_name(last_name(dir));
+        if (menu->getLevel() < options.max_levels) {
+            Menu* sub = menu->makeSubMenu(name, options.folder_icon);
+            iterateTree(sub, dir);
+        } else if (options.make_dynamic) {
+            menu->addDynamicEntry(name, dynamicCommand, shell_quote(dir), icon, false);
+        } else {
+            menu->addExecEntry("+ " + name, options.dirman, shell_quote(dir), icon, false);
+        }
+    }
+}
+
+// Phase 4; true when the list was cut.
+bool addFiles(Menu* menu, const std::vector<std::string>& files, long long fcount)
+{
+    const std::string icon = options.show_icons ? options.file_icon : "";
+    long long counter = 0;
+    for (const std::string& file : files) {
+        menu->addExecEntry(shown_name(last_name(file)), options.execapp, shell_quote(file), icon, false);
+        if (counter > options.max_files && counter + 1 < fcount)
+            return true;
+        ++counter;
+    }
+    return false;
+}
+
+} // namespace
+
+void iterateTree(Menu* menu, std::string path)
+{
+    Scan found = scan(menu, path);
+    const std::string& dirman = options.dirman;
+    if (!found.failure.empty()) {
+        menu->addNothingEntry("Error opening dir", "", false);
+        menu->addNothingEntry(found.failure, "", false);
+        if (options.debug)
+            std::cerr << "# Error while opening folder: " << found.failure << std::endl;
+        return;
+    }
+    if (found.dcount + found.fcount == 0) {
+        menu->addExecEntry("No items, open with " + dirman, dirman, shell_quote(path), "", true);
+        return;
+    }
+    addSubDirectories(menu, found.dirs);
+    if (addFiles(menu, found.files, found.fcount))
+        menu->addExecEntry("Not all files shown, open with " + dirman, dirman, shell_quote(path), "", true);
+    else
+        menu->addExecEntry("Open in " + dirman, dirman, shell_quote(path), "", true);
+}

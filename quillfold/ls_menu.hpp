@@ -1,0 +1,14 @@
+// The walk of one directory into a menu.
+#pragma once
+#include <string>
+
+#include "menu.hpp"
+
+// The running executable, head of every nested dynamic command.
+extern std::string ExecPath;
+
+// Fills `menu` with the listing of the directory `path`: static submenus
+// while the level bound allows, nested dynamic entries below it, an entry
+// per shown file, and one top entry that opens the directory. Problems
+// become entries; nothing here ends the process.
+void iterateTree(Menu* menu, std::string path);

@@ -1,0 +1,112 @@
+#include "ls_options.hpp"
+
+#include <argp.h>
+#include <cstdlib>
+
+#include "quote.hpp"
+
+arguments options;
+
+const char* argp_program_version =
+    " quillfold " QF_VERSION "\n"
+    "License GPLv2+: GNU GPL version 2 or later; this is free software.";
+const char* argp_program_bug_address = "<quillfold-bugs@quillfold.example.org>";
+
+namespace {
+
+const argp_option opts[] = {
+    {"levels", 'l', "MAX_LEVELS", 0, "Max directory depth.", 0},
+    {"files", 'f', "MAX_FILES", 0, "Max files to list per directory.", 0},
+    {"length", 'n', "NAME_LENGTH", 0, "Length of filename before truncating it.", 0},
+    {"fman", 'm', "FILEMANAGER", 0, "Filemananger to use for opening folders.", 0},
+    {"exec", 'e', "EXECAPP", 0, "App for launching files.", 0},
+    {"hidden", 'h', nullptr, 0, "Show hidden files in the menu.", 0},
+    {"temp", 't', nullptr, 0, "Show temporary files.", 0},
+    {"no-dynamic", 'd', nullptr, 0, "With this switch there are no nesting of dynamic menus.", 0},
+    {"folder-icon", 1, "FOLDER-ICON", 0, "A icon in pekwm's icon folder for use for folders.", 0},
+    {"file-icon", 2, "FILE-ICON", 0, "As folder-icon but for files.", 0},
+    {"as-command", 'c', nullptr, 0, "Generate a non dynamic menu. See README for example.", 0},
+    {"use-icons", 'i', nullptr, 0, "Use specified icons.", 0},
+    {"debug", 3, nullptr, 0, "Generate debug information in cerr.", 0},
+    {nullptr, 0, nullptr, 0, nullptr, 0},
+};
+
+error_t parse_opt(int key, char* arg, argp_state* state)
+{
+    auto* args = static_cast<arguments*>(state->input);
+    switch (key) {
+    case 1: args->folder_icon = arg; break;
+    case 2: args->file_icon = arg; break;
+    case 3: args->debug = true; break;
+    case 'i': args->show_icons = true; break;
+    case 'c': args->as_command = true; break;
+    case 'l': args->max_levels = std::atoi(arg); break;
+    case 'f': args->max_files = std::atoi(arg); break;
+    case 'm': args->dirman = arg; break;
+    case 'e': args->execapp = arg; break;
+    case 't': args->show_temp = true; break;
+    case 'h': args->show_hidden = true; break;
+    case 'n': args->filename = std::atoi(arg); break;
+    case 'd': args->make_dynamic = false; break;
+    case ARGP_KEY_ARG:
+        if (state->arg_num > 1)
+            argp_usage(state);
+        args->path = arg;  // a second DIRECTORY replaces the first
+        break;
+    case ARGP_KEY_END:
+        if (state->arg_num == 0)
+            argp_usage(state);
+        break;
+    default:
+        return ARGP_ERR_UNKNOWN;
+    }
+    return 0;
+}
+
+// " -m" glued to a plain value, else " -m" and the value as a shell word.
+std::string short_option(const char* option, const std::string& value)
+{
+    std::string text = " ";
+    text += option;
+    if (is_plain_word(value))
+        return text + value;
+    return text + " " + shell_quote(value);
+}
+
+std::string long_option(const char* option, const std::string& value)
+{
+    return std::string(" ") + option + "=" + shell_quote_if_needed(value);
+}
+
+} // namespace
+
+static const struct argp argp = {opts, parse_opt, "DIRECTORY", "Directory menu utility for PekWM.",
+                                 nullptr, nullptr, nullptr};
+
+int parse_opt(int argc, char** argv)
+{
+    return argp_parse(&argp, argc, argv, 0, nullptr, &options);
+}
+
+std::string getOptString()
+{
+    std::string text;
+    text += " -l" + std::to_string(options.max_levels);
+    text += " -f" + std::to_string(options.max_files);
+    text += short_option("-m", options.dirman);
+    text += short_option("-e", options.execapp);
+    text += " -n" + std::to_string(options.filename);
+    if (options.folder_icon != "folder.png")
+        text += long_option("--folder-icon", options.folder_icon);
+    if (options.file_icon != "file.png")
+        text += long_option("--file-icon", options.file_icon);
+    if (options.show_temp)
+        text += " -t";
+    if (options.show_hidden)
+        text += " -h";
+    if (!options.make_dynamic)
+        text += " -d";
+    if (options.show_icons)
+        text += " -i";
+    return text;
+}

@@ -1,0 +1,31 @@
+// quillfold's command line: the settings, their parser, and the option text
+// that hands the same settings to nested menus.
+#pragma once
+#include <string>
+
+struct arguments {
+    std::string path;
+    int max_levels = 1;
+    int max_files = 15;
+    int filename = 32;
+    std::string dirman = "rox";
+    std::string execapp = "thunar";
+    bool show_hidden = false;
+    bool show_temp = false;
+    bool make_dynamic = true;
+    bool as_command = false;
+    std::string folder_icon = "folder.png";
+    std::string file_icon = "file.png";
+    bool show_icons = false;
+    bool debug = false;
+};
+
+extern arguments options;
+
+// Parses the whole command line into `options`; ends the process on
+// --help, --usage, --version (status 0) and on usage errors (status 64).
+int parse_opt(int argc, char** argv);
+
+// The settings as option text, each option after one blank, for example
+// " -l1 -f15 -mrox -ethunar -n32" with the defaults.
+std::string getOptString();

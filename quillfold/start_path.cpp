@@ -1,0 +1,13 @@
+#include "start_path.hpp"
+
+#include "fspath.hpp"
+
+std::string resolveStartPath(const std::string& argument, const std::string& cwd)
+{
+    std::string start = path_strip_trailing_dot(argument);
+    if (start.empty() && !argument.empty())
+        return path_normalize(cwd);
+    if (!cwd.empty())
+        start = path_complete(start, cwd);
+    return path_normalize(start);
+}

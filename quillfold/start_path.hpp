@@ -1,0 +1,8 @@
+// Turning the DIRECTORY argument into the start path of a listing.
+#pragma once
+#include <string>
+
+// The argument without a final "." element, completed against `cwd` and
+// normalised lexically; "." names `cwd` itself. An empty `cwd` (unreadable)
+// leaves a relative argument relative.
+std::string resolveStartPath(const std::string& argument, const std::string& cwd);
