@@ -1,0 +1,274 @@
+// The walk, run through the built binary on trees that each test makes.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sys/stat.h>
+
+#include "quillfold_fixture.hpp"
+#include "quote.hpp"
+
+namespace {
+
+std::vector<std::string> files_named(const TempDir& dir, const std::string& sub, int count)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+        names.push_back("f" + std::to_string(i));
+        dir.write(sub + "/" + names.back());
+    }
+    return names;
+}
+
+} // namespace
+
+// Music, notes~, .config, Photos and a pipe: in the directory's own order.
+TEST(Listing, WorkedExampleByteForByte)
+{
+    TempDir tmp;
+    std::string docs = tmp.mkdir("Docs");
+    tmp.mkdir("Docs/Music");
+    tmp.write("Docs/notes~");
+    tmp.mkdir("Docs/.config");
+    tmp.mkdir("Docs/Photos");
+    tmp.mkfifo("Docs/pipe");
+
+    const std::string opts = " -l1 -f15 -mrox -ethunar -n32 ";
+    std::string odd, dynamic;
+    for (const std::string& name : listing_order(docs)) {
+        if (name == "pipe")
+            odd += "        Entry = \"Error, not a file nor a directory: pipe\" { Icon = \"\"; Actions = \"NO   \" }\n";
+        if (name == "Music" || name == "Photos")
+            dynamic += "        Entry = \"" + name + "\" { Icon = \"\"; Actions = \"Dynamic " +
+                       shell_quote_if_needed(quillfold_binary()) + " " + opts + "'" + docs + "/" + name + "' \" }\n";
+    }
+    std::string inner = "        Icon = \"\";\n"
+                        "        Entry = \"Open in rox\" { Icon = \"\"; Actions = \"Exec rox '" + docs + "' &\" }\n" +
+                        odd + dynamic;
+
+    RunResult r = quillfold({docs});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Dynamic {\n    Submenu = \"Docs\" {\n" + inner + "    }\n}\n");
+    EXPECT_EQ(r.err, "Found executable path: " + quillfold_binary() + "\n");
+
+    RunResult s = quillfold({"--as-command", docs});
+    EXPECT_EQ(s.status, 0);
+    EXPECT_EQ(s.out, "Submenu = \"Docs\" {\n" + inner + "}\n");
+}
+
+TEST(Listing, FileBound)
+{
+    struct Case {
+        std::vector<std::string> extra;
+        int files;
+        std::size_t listed;
+        bool cut;
+    };
+    const Case cases[] = {
+        {{}, 17, 17, false}, {{}, 18, 17, true}, {{"-f", "0"}, 3, 2, true},
+        {{"-f", "-5"}, 3, 1, true}, {{"-f", "-5"}, 1, 1, false}, {{"-f", "1"}, 3, 3, false},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        tmp.mkdir("d");
+        files_named(tmp, "d", c.files);
+        std::vector<std::string> args = c.extra;
+        args.push_back(tmp / "d");
+        PekNode menu = listed_directory(quillfold(args).out);
+        std::vector<std::string> shown = labels(menu);
+        ASSERT_EQ(shown.size(), c.listed + 1) << c.files << " files";
+        EXPECT_EQ(shown[0], c.cut ? "Not all files shown, open with rox" : "Open in rox");
+        std::vector<std::string> order;
+        for (const std::string& name : listing_order(tmp / "d"))
+            order.push_back(name);
+        order.resize(c.listed);
+        EXPECT_EQ(std::vector<std::string>(shown.begin() + 1, shown.end()), order);
+    }
+}
+
+TEST(Listing, LevelBound)
+{
+    TempDir tmp;
+    tmp.mkdir("top");
+    tmp.mkdir("top/a");
+    tmp.mkdir("top/a/b");
+    tmp.write("top/a/b/deep.txt");
+    for (const char* level : {"0", "1", "-4"}) {
+        PekNode menu = listed_directory(quillfold({"-l", level, tmp / "top"}).out);
+        EXPECT_EQ(labels(menu), (std::vector<std::string>{"Open in rox", "a"})) << level;
+        EXPECT_NE(entry(menu, "a").child("Actions")->value.find("Dynamic "), std::string::npos);
+    }
+    PekNode two = listed_directory(quillfold({"-l", "2", tmp / "top"}).out);
+    EXPECT_EQ(labels(two), (std::vector<std::string>{"Open in rox", "[a]"}));
+    const PekNode& a = two.children[2];
+    EXPECT_EQ(a.child("Icon")->value, "folder.png");
+    EXPECT_EQ(labels(a), (std::vector<std::string>{"Open in rox", "b"}));
+    RunResult nested = run_dynamic(entry(a, "b"));
+    PekNode b = listed_directory(nested.out);
+    EXPECT_EQ(b.value, "b");
+    EXPECT_EQ(labels(b), (std::vector<std::string>{"Open in rox", "deep.txt"}));
+}
+
+TEST(Listing, NoDynamicOpensSubDirectories)
+{
+    TempDir tmp;
+    tmp.mkdir("top");
+    tmp.mkdir("top/sub dir");
+    Recorder recorder(tmp);
+    PekNode menu = listed_directory(quillfold({"-d", "-m", recorder.command(), tmp / "top"}).out);
+    EXPECT_EQ(labels(menu), (std::vector<std::string>{"Open in " + recorder.command(), "+ sub dir"}));
+    EXPECT_EQ(recorder.pick(entry(menu, "+ sub dir")), (std::vector<std::string>{tmp / "top/sub dir"}));
+}
+
+TEST(Listing, IconsOnlyWithUseIcons)
+{
+    TempDir tmp;
+    tmp.mkdir("top");
+    tmp.mkdir("top/sub");
+    tmp.write("top/file");
+    PekNode plain = listed_directory(quillfold({tmp / "top"}).out);
+    for (const PekNode& node : plain.children) {
+        if (node.key == "Entry") {
+            EXPECT_EQ(node.child("Icon")->value, "") << node.value;
+        }
+    }
+    PekNode icons = listed_directory(quillfold({"-i", "--folder-icon=d.png", "--file-icon", "f.png", tmp / "top"}).out);
+    EXPECT_EQ(entry(icons, "Open in rox").child("Icon")->value, "");
+    EXPECT_EQ(entry(icons, "sub").child("Icon")->value, "d.png");
+    EXPECT_EQ(entry(icons, "file").child("Icon")->value, "f.png");
+    const std::string& command = entry(icons, "sub").child("Actions")->value;
+    EXPECT_NE(command.find(" -n32 --folder-icon=d.png --file-icon=f.png -i '"), std::string::npos) << command;
+}
+
+TEST(Listing, NameShortening)
+{
+    const std::string n32(32, 'b');
+    const std::string n33 = "a" + n32;
+    struct Case {
+        std::vector<std::string> extra;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{}, n32, n32},
+        {{}, n33, n33.substr(0, 30) + ".."},
+        {{"--length", "2"}, "abc", ".."},
+        {{"--length", "2"}, "ab", "ab"},
+        {{"-n", "0"}, "abc", "abc.."},
+        {{"-n", "1"}, "a", "a"},
+        {{"-n", "-1"}, n33, n33},
+        {{"-n", "4"}, "caf\xc3\xa9!", "ca.."},
+    };
+    for (const Case& c : cases) {
+        TempDir tmp;
+        tmp.mkdir("d");
+        tmp.write("d/" + c.name);
+        std::vector<std::string> args = c.extra;
+        args.push_back(tmp / "d");
+        std::vector<std::string> shown = labels(listed_directory(quillfold(args).out));
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1], c.shown) << c.name;
+    }
+}
+
+TEST(Listing, HiddenTemporaryAndOddEntries)
+{
+    TempDir tmp;
+    tmp.mkdir("d");
+    for (const char* file : {"notes~", "#memo#", "~lock", ".#x", ".hidden", "keep"})
+        tmp.write(std::string("d/") + file);
+    for (const char* dir : {"~old", "#x", ".config"})
+        tmp.mkdir(std::string("d/") + dir);
+    tmp.symlink("d/.dangling", "nowhere");
+
+    auto shown = [&](std::vector<std::string> args) {
+        args.push_back(tmp / "d");
+        std::vector<std::string> l = labels(listed_directory(quillfold(args).out));
+        return std::multiset<std::string>(l.begin(), l.end());
+    };
+    const std::string odd = "Error, not a file nor a directory: .dangling";
+    EXPECT_EQ(shown({}), (std::multiset<std::string>{"Open in rox", odd, "~old", "#x", "keep"}));
+    EXPECT_EQ(shown({"-t"}),
+              (std::multiset<std::string>{"Open in rox", odd, "~old", "#x", "keep", "notes~", "#memo#", "~lock"}));
+    EXPECT_EQ(shown({"-h"}), (std::multiset<std::string>{"Open in rox", odd, "~old", "#x", ".config", "keep",
+                                                          ".#x", ".hidden"}));
+}
+
+TEST(Listing, NothingKept)
+{
+    TempDir tmp;
+    tmp.mkdir("empty");
+    tmp.mkdir("hidden");
+    tmp.mkdir("hidden/.a");
+    tmp.write("hidden/.b");
+    tmp.mkdir("only-dirs");
+    tmp.mkdir("only-dirs/x");
+    EXPECT_EQ(labels(listed_directory(quillfold({tmp / "empty"}).out)),
+              (std::vector<std::string>{"No items, open with rox"}));
+    EXPECT_EQ(labels(listed_directory(quillfold({tmp / "hidden"}).out)),
+              (std::vector<std::string>{"No items, open with rox"}));
+    EXPECT_EQ(labels(listed_directory(quillfold({tmp / "only-dirs"}).out)),
+              (std::vector<std::string>{"Open in rox", "x"}));
+}
+
+TEST(Listing, SymbolicLinks)
+{
+    TempDir tmp;
+    tmp.mkdir("d");
+    tmp.write("target.txt");
+    tmp.symlink("d/to-file", tmp / "target.txt");
+    tmp.symlink("d/dangling", tmp / "missing");
+    tmp.symlink("d/loop", "loop");  // resolves to itself
+    tmp.symlink("d/up", "..");
+    Recorder recorder(tmp);
+
+    PekNode menu = listed_directory(quillfold({"-e", recorder.command(), tmp / "d"}).out);
+    std::vector<std::string> l = labels(menu);
+    std::multiset<std::string> got(l.begin(), l.end());
+    EXPECT_EQ(got, (std::multiset<std::string>{"Open in rox", "Error, not a file nor a directory: dangling",
+                                                "Error, not a file nor a directory: loop", "up", "to-file"}));
+    EXPECT_EQ(recorder.pick(entry(menu, "to-file")), (std::vector<std::string>{tmp / "d/to-file"}));
+
+    // A link to an ancestor is followed like any directory, to the bound.
+    PekNode deep = listed_directory(quillfold({"-l", "3", tmp / "d"}).out);
+    const PekNode* up = nullptr;
+    for (const PekNode& node : deep.children) {
+        if (node.key == "Submenu" && node.value == "up")
+            up = &node;
+    }
+    ASSERT_NE(up, nullptr);
+    bool again = false;
+    for (const PekNode& node : up->children) {
+        if (node.key == "Submenu" && node.value == "d")
+            again = !labels(node).empty();
+    }
+    EXPECT_TRUE(again);
+    EXPECT_NE(entry(deep, "Open in rox").child("Actions")->value.find("'" + tmp / "d" + "'"), std::string::npos);
+}
+
+TEST(Listing, UnreadableDirectoryBecomesEntries)
+{
+    TempDir tmp;
+    tmp.mkdir("d");
+    tmp.mkdir("d/locked");
+    tmp.mkdir("d/open");
+    tmp.write("d/open/inside");
+    ::chmod((tmp / "d/locked").c_str(), 0);
+
+    RunResult r = quillfold_unprivileged(tmp, {"-l", "2", "--debug", tmp / "d"});
+    EXPECT_EQ(r.status, 0);
+    PekNode menu = listed_directory(r.out);
+    const PekNode* locked = nullptr;
+    const PekNode* open = nullptr;
+    for (const PekNode& node : menu.children) {
+        if (node.key == "Submenu")
+            (node.value == "locked" ? locked : open) = &node;
+    }
+    ASSERT_TRUE(locked && open);
+    std::vector<std::string> l = labels(*locked);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], "Error opening dir");
+    EXPECT_NE(l[1].find(tmp / "d/locked"), std::string::npos) << l[1];
+    EXPECT_NE(l[1].find("Permission denied"), std::string::npos) << l[1];
+    EXPECT_EQ(labels(*open), (std::vector<std::string>{"Open in rox", "inside"}));
+    EXPECT_NE(r.err.find("# Error while opening folder: " + l[1] + "\n"), std::string::npos) << r.err;
+}

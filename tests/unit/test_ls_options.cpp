@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "ls_options.hpp"
+
+namespace {
+
+void parse(std::vector<std::string> words)
+{
+    options = arguments{};
+    words.insert(words.begin(), "quillfold");
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    parse_opt(static_cast<int>(words.size()), argv.data());
+}
+
+} // namespace
+
+TEST(Options, Defaults)
+{
+    arguments a;
+    EXPECT_EQ(a.max_levels, 1);
+    EXPECT_EQ(a.max_files, 15);
+    EXPECT_EQ(a.filename, 32);
+    EXPECT_EQ(a.dirman, "rox");
+    EXPECT_EQ(a.execapp, "thunar");
+    EXPECT_TRUE(a.make_dynamic);
+    EXPECT_FALSE(a.show_hidden || a.show_temp || a.as_command || a.show_icons || a.debug);
+    EXPECT_EQ(a.folder_icon, "folder.png");
+    EXPECT_EQ(a.file_icon, "file.png");
+}
+
+TEST(Options, ValueFormsAndOrder)
+{
+    for (auto words : std::vector<std::vector<std::string>>{
+             {"-l", "3", "d"}, {"-l3", "d"}, {"--levels=3", "d"}, {"--levels", "3", "d"}, {"d", "-l", "3"}}) {
+        parse(words);
+        EXPECT_EQ(options.max_levels, 3);
+        EXPECT_EQ(options.path, "d");
+    }
+}
+
+TEST(Options, NumbersAsAtoiReadsThem)
+{
+    parse({"--files", "abc", "--length", "12x", "-l", "-2", "d"});
+    EXPECT_EQ(options.max_files, 0);
+    EXPECT_EQ(options.filename, 12);
+    EXPECT_EQ(options.max_levels, -2);
+}
+
+TEST(Options, FlagsTextsAndRepeats)
+{
+    parse({"-htdci", "--debug", "--fman", "a", "--fman", "b", "-e", "x y", "--folder-icon=", "--file-icon", "f.png",
+           "first", "second"});
+    EXPECT_TRUE(options.show_hidden && options.show_temp && options.as_command && options.show_icons &&
+                options.debug);
+    EXPECT_FALSE(options.make_dynamic);
+    EXPECT_EQ(options.dirman, "b");
+    EXPECT_EQ(options.execapp, "x y");
+    EXPECT_EQ(options.folder_icon, "");
+    EXPECT_EQ(options.file_icon, "f.png");
+    EXPECT_EQ(options.path, "second");
+}
+
+TEST(Options, UsageErrorsEndWithStatus64)
+{
+    EXPECT_EXIT(parse({}), testing::ExitedWithCode(64), "Usage: quillfold");
+    EXPECT_EXIT(parse({"a", "b", "c"}), testing::ExitedWithCode(64), "Usage: quillfold");
+    EXPECT_EXIT(parse({"--bogus", "d"}), testing::ExitedWithCode(64), "unrecognized option");
+    EXPECT_EXIT(parse({"d", "-l"}), testing::ExitedWithCode(64), "requires an argument");
+}
+
+TEST(OptString, DefaultsAndEachSetting)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{}, " -l1 -f15 -mrox -ethunar -n32"},
+        {{"-l", "-3", "-f", "0", "-n", "7"}, " -l-3 -f0 -mrox -ethunar -n7"},
+        {{"--folder-icon=folder.png", "--file-icon=file.png"}, " -l1 -f15 -mrox -ethunar -n32"},
+        {{"--folder-icon=dir.png", "--file-icon="}, " -l1 -f15 -mrox -ethunar -n32 --folder-icon=dir.png --file-icon=''"},
+        {{"--folder-icon=my icon.png"}, " -l1 -f15 -mrox -ethunar -n32 --folder-icon='my icon.png'"},
+        {{"-t", "-h", "-d", "-i", "-c", "--debug"}, " -l1 -f15 -mrox -ethunar -n32 -t -h -d -i"},
+        {{"-m", "pcmanfm --new-win", "-e", "it's"}, " -l1 -f15 -m 'pcmanfm --new-win' -e 'it'\\''s' -n32"},
+        {{"-m", "", "-e", "/usr/bin/xdg-open"}, " -l1 -f15 -m '' -e/usr/bin/xdg-open -n32"},
+        {{"-m", "$HOME/bin/fm"}, " -l1 -f15 -m '$HOME/bin/fm' -ethunar -n32"},
+    };
+    for (const auto& [words, text] : cases) {
+        std::vector<std::string> all = words;
+        all.push_back("d");
+        parse(all);
+        EXPECT_EQ(getOptString(), text);
+    }
+}
