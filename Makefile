@@ -1,0 +1,54 @@
+# Quick start: `make run` lists your home directory as a PekWM menu,
+# `make test` runs the whole test suite. Both install the Debian packages
+# they need when run as root, or print the apt-get line to run.
+
+BUILD          ?= build
+SANITIZE_BUILD ?= build-sanitize
+# CI treats every compiler warning as an error.
+WERROR         ?= $(if $(CI),ON,OFF)
+JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
+
+DEBIAN_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev util-linux
+
+CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
+
+.PHONY: all deps configure build run test test-sanitize clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(DEBIAN_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' "$$p" 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "Installing:$$missing"; \
+	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing </dev/null || exit 1; \
+	  else \
+	    echo "Some Debian packages are missing. Install them with:"; \
+	    echo "  sudo apt-get install$$missing"; \
+	    exit 1; \
+	  fi; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/quillfold/quillfold "$(HOME)"
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DQF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(SANITIZE_BUILD)
