@@ -1,0 +1,48 @@
+#include "gtk_options.hpp"
+
+#include <argp.h>
+
+arguments options;
+
+const char* argp_program_version =
+    " tintswap " QF_VERSION "\n"
+    "License GPLv2+: GNU GPL version 2 or later; this is free software.";
+const char* argp_program_bug_address = "<quillfold-bugs@quillfold.example.org>";
+
+namespace {
+
+const argp_option opts[] = {
+    {"command", 'c', nullptr, 0, "Generate a static instead of dynamic menu.", 0},
+    {"set", 's', "THEME", 0, "Tell GTK to use the specified theme.", 0},
+    {"list", 'l', nullptr, 0, "Generates a menu from all installed themes.", 0},
+    {"no-menu", 1, nullptr, 0, "Don't generate a menu just list the themes.", 0},
+    {"debug", 2, nullptr, 0, "Generate debug information in cerr.", 0},
+    {nullptr, 0, nullptr, 0, nullptr, 0},
+};
+
+error_t parse_opt(int key, char* arg, argp_state* state)
+{
+    auto* args = static_cast<arguments*>(state->input);
+    switch (key) {
+    case 'c': args->command = true; break;
+    case 's': args->theme_name = arg; break;
+    case 'l': args->list = true; break;
+    case 1:
+        args->no_menu = true;
+        args->list = true;
+        break;
+    case 2: args->debug = true; break;
+    default: return ARGP_ERR_UNKNOWN;
+    }
+    return 0;
+}
+
+} // namespace
+
+static const struct argp argp = {opts, parse_opt, "<THEMENAME>", "GTK+-2.0 theme changing menu for PekWM.",
+                                 nullptr, nullptr, nullptr};
+
+int parse_opt(int argc, char** argv)
+{
+    return argp_parse(&argp, argc, argv, 0, nullptr, &options);
+}

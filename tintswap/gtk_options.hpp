@@ -1,0 +1,17 @@
+// tintswap's command line.
+#pragma once
+#include <string>
+
+struct arguments {
+    bool command = false;     // -c: a static menu
+    std::string theme_name;   // -s THEME: the theme to switch to
+    bool list = false;        // -l, --no-menu: list instead of switching
+    bool debug = false;       // --debug
+    bool no_menu = false;     // --no-menu: bare theme names
+};
+
+extern arguments options;
+
+// Parses the whole command line into `options`; ends the process on
+// --help, --usage, --version (status 0) and on usage errors (status 64).
+int parse_opt(int argc, char** argv);

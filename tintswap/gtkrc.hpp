@@ -1,0 +1,17 @@
+// The text of ~/.gtkrc-2.0: the old settings cleaned, and the new content
+// with the theme's include line and the marker line on top.
+#pragma once
+#include <ostream>
+#include <string>
+
+// The marker line, with the newline that ends the include line before it.
+extern const char Warning[];
+
+// The old content without the first marker and what stands before it, its
+// `include` lines commented out, its leading newlines and spaces removed.
+// With `trace`, the steps are reported there as they happen.
+std::string clean_rc(std::string rc, std::ostream* trace);
+
+// The new file: the include line of `theme_dir`, the marker, an empty line
+// and `cleaned`. A `"` or `\` in the directory is escaped for GTK+'s parser.
+std::string new_rc(const std::string& theme_dir, const std::string& cleaned);

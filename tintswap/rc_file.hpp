@@ -1,0 +1,20 @@
+// Reading ~/.gtkrc-2.0, and replacing it without ever losing it.
+#pragma once
+#include <string>
+
+struct RcRead {
+    enum class State { absent, read, failed } state;
+    std::string content;  // State::read
+    std::string error;    // State::failed: names the file and the reason
+};
+
+// The whole file, following symbolic links; a missing file (or a link to
+// one) is absent.
+RcRead read_rc(const std::string& path);
+
+// Replaces the file that `path` names (the file a symbolic link points to,
+// the link staying) with `content`: a new file in the same directory,
+// flushed to disk and renamed over the old one, with its permission bits.
+// On failure returns a message naming the file and the reason; the old file
+// is untouched and the new one removed. Returns "" on success.
+std::string replace_rc(const std::string& path, const std::string& content);

@@ -1,0 +1,16 @@
+// The theme menu, whose entries switch to a theme, and the bare list.
+#pragma once
+#include <ostream>
+#include <string>
+
+// The running tintswap, head of every entry's command.
+extern std::string FullExecPath;
+
+// One "Exec" entry per theme, running tintswap -s with the theme's name;
+// static with `-c`. Nothing at all when no theme is installed.
+void list_themes();
+void list_themes(std::ostream& out);
+
+// The theme names, one per line.
+void list_themes_no_menu();
+void list_themes_no_menu(std::ostream& out);
