@@ -4,7 +4,7 @@
 
 #include "positional.hpp"
 
-const char Warning[] = "\n###-- Added by tintswap don't change anything before this line";
+const char Warning[64] = "\n###-- Added by tintswap don't change anything before this line";
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 // The marker line, with the newline that ends the include line before it.
-extern const char Warning[];
+extern const char Warning[64];
 
 // The old content without the first marker and what stands before it, its
 // `include` lines commented out, its leading newlines and spaces removed.

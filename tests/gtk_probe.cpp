@@ -1,0 +1,37 @@
+// A GTK+ 2.0 program for the tests: shows a window and prints its style's
+// background colour at start and each time its style is set anew.
+#include <gtk/gtk.h>
+#include <stdio.h>
+
+static void print_colour(GtkWidget* widget)
+{
+    GdkColor c = gtk_widget_get_style(widget)->bg[GTK_STATE_NORMAL];
+    printf("bg #%04x%04x%04x\n", c.red, c.green, c.blue);
+    fflush(stdout);
+}
+
+static void on_style_set(GtkWidget* widget, GtkStyle*, gpointer)
+{
+    print_colour(widget);
+}
+
+static gboolean on_mapped(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    printf("mapped\n");
+    print_colour(widget);
+    return FALSE;
+}
+
+int main(int argc, char** argv)
+{
+    gtk_init(&argc, &argv);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "probe");
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 100);
+    g_signal_connect(window, "style-set", G_CALLBACK(on_style_set), NULL);
+    g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), NULL);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

@@ -1,0 +1,103 @@
+#include "background.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+Background::Background(const std::vector<std::string>& argv, const RunOptions& options)
+{
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed");
+    mPid = ::fork();
+    if (mPid < 0)
+        throw std::runtime_error("fork failed");
+    if (mPid == 0) {
+        ::setpgid(0, 0);
+        ::dup2(out[1], 1);
+        int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0)
+            ::_exit(126);
+        for (const auto& [name, value] : options.env) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    mOut = out[0];
+}
+
+Background::~Background()
+{
+    stop();
+}
+
+void Background::stop()
+{
+    if (mPid > 0) {
+        ::kill(-mPid, SIGTERM);
+        ::kill(mPid, SIGTERM);
+        int status;
+        while (::waitpid(mPid, &status, 0) < 0 && errno == EINTR) {
+        }
+        mPid = -1;
+    }
+    if (mOut >= 0) {
+        ::close(mOut);
+        mOut = -1;
+    }
+}
+
+std::string Background::waitForLine(const std::function<bool(const std::string&)>& match,
+                                    std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        std::size_t newline;
+        while ((newline = mPending.find('\n')) != std::string::npos) {
+            std::string line = mPending.substr(0, newline);
+            mPending.erase(0, newline + 1);
+            mLines.push_back(line);
+            if (match(line))
+                return line;
+        }
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (mOut < 0 || left.count() <= 0)
+            return "";
+        pollfd fd = {mOut, POLLIN, 0};
+        if (::poll(&fd, 1, static_cast<int>(left.count())) <= 0)
+            continue;
+        char buffer[4096];
+        ssize_t n = ::read(mOut, buffer, sizeof buffer);
+        if (n <= 0) {
+            ::close(mOut);
+            mOut = -1;
+            continue;
+        }
+        mPending.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+XServer::XServer()
+{
+    mServer = std::make_unique<Background>(std::vector<std::string>{
+        "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24", "-noreset"});
+    std::string number = mServer->waitForLine([](const std::string&) { return true; }, std::chrono::seconds(20));
+    if (number.empty())
+        throw std::runtime_error("Xvfb did not start");
+    mDisplay = ":" + number;
+}
