@@ -8,7 +8,7 @@ SANITIZE_BUILD ?= build-sanitize
 WERROR         ?= $(if $(CI),ON,OFF)
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 
-DEBIAN_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev util-linux
+DEBIAN_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libgtk2.0-dev xvfb xauth util-linux
 
 CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
 

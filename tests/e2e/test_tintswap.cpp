@@ -1,0 +1,315 @@
+// The built tintswap under a real X server: HOME and the system theme
+// directory (through GTK_DATA_PREFIX) point into a tree made by each test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "background.hpp"
+#include "pekwm_menu.hpp"
+#include "tempdir.hpp"
+
+namespace {
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const std::string kMarker = "\n###-- Added by tintswap don't change anything before this line";
+
+class Tintswap : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tmp.mkdir("prefix");
+        tmp.mkdir("prefix/share");
+        system = tmp.mkdir("prefix/share/themes");
+        home = tmp.mkdir("home");
+        user = tmp.mkdir("home/.themes");
+        rc = home + "/.gtkrc-2.0";
+        env["DISPLAY"] = x.display();
+        env["HOME"] = home;
+        env["GTK_DATA_PREFIX"] = tmp / "prefix";
+        env["GTK2_RC_FILES"] = std::nullopt;
+    }
+
+    // A theme whose windows have the background `colour`.
+    std::string theme(const std::string& dir, const std::string& name, const std::string& colour = "#808080") const
+    {
+        std::string path = dir + "/" + name;
+        std::filesystem::create_directories(path + "/gtk-2.0");
+        std::ofstream(path + "/gtk-2.0/gtkrc") << "style \"probe\" { bg[NORMAL] = \"" << colour << "\" }\n"
+                                               << "class \"GtkWindow\" style \"probe\"\n";
+        return path;
+    }
+
+    RunResult tintswap(std::vector<std::string> args, std::vector<std::string> prefix = {}) const
+    {
+        RunOptions options;
+        options.env = env;
+        std::vector<std::string> argv = prefix;
+        argv.push_back(TINTSWAP_BIN);
+        argv.insert(argv.end(), args.begin(), args.end());
+        return run(argv, options);
+    }
+
+    std::string self() const { return std::filesystem::canonical(TINTSWAP_BIN).string(); }
+
+    XServer x;
+    TempDir tmp;
+    std::string system, home, user, rc;
+    std::map<std::string, std::optional<std::string>> env;
+};
+
+} // namespace
+
+TEST_F(Tintswap, MenusAndTheBareList)
+{
+    theme(system, "Bluebird");
+    theme(user, "Zed");
+    theme(user, "zed");
+    const std::string a = "Entry = \"Bluebird\" { Icon = \"\"; Actions = \"Exec " + self() + " -s 'Bluebird' &\" }\n";
+    const std::string b = "Entry = \"Zed\" { Icon = \"\"; Actions = \"Exec " + self() + " -s 'Zed' &\" }\n";
+    const std::string c = "Entry = \"zed\" { Icon = \"\"; Actions = \"Exec " + self() + " -s 'zed' &\" }\n";
+    const std::string dynamic = "Dynamic {\n    " + a + "    " + b + "    " + c + "}\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, dynamic},
+        {{"--list"}, dynamic},
+        {{"-l", "-s", "Zed"}, dynamic},
+        {{"--set="}, dynamic},
+        {{"-c"}, a + b + c},
+        {{"--no-menu"}, "Bluebird\nZed\nzed\n"},
+        {{"-c", "--no-menu", "-l"}, "Bluebird\nZed\nzed\n"},
+    };
+    for (const auto& [args, out] : cases) {
+        RunResult r = tintswap(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, out);
+        EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(rc));
+
+    RunResult debug = tintswap({"--debug"});
+    EXPECT_EQ(debug.err, "Found executable path: " + self() + "\nFound some themes. Make a menu:\n");
+}
+
+TEST_F(Tintswap, NoThemesNoMenu)
+{
+    std::filesystem::remove(user);
+    std::filesystem::remove(system);
+    for (auto args : std::vector<std::vector<std::string>>{{}, {"-c"}, {"--no-menu"}}) {
+        RunResult r = tintswap(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Couldn't find the system-wide theme dir " + system + "\nNo ~/.themes found.\n");
+    }
+}
+
+TEST_F(Tintswap, BadCommandLinesAndNoDisplay)
+{
+    for (auto args : std::vector<std::vector<std::string>>{{"Zed"}, {"--display", ":0"}, {"-s"}, {"--bogus"}}) {
+        RunResult r = tintswap(args);
+        EXPECT_EQ(r.status, 64);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("Try `tintswap --help' or `tintswap --usage'"), std::string::npos) << r.err;
+    }
+    RunResult help = tintswap({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("GTK+-2.0 theme changing menu for PekWM."), std::string::npos);
+    EXPECT_EQ(tintswap({"-V"}).out.substr(0, 16), " tintswap 1.0.0\n");
+
+    theme(user, "Zed");
+    env["DISPLAY"] = std::nullopt;
+    RunResult r = tintswap({"-s", "Zed"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("cannot open display"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(rc));
+}
+
+TEST_F(Tintswap, WorkedExampleWithTheDebugTrace)
+{
+    std::string foo = theme(user, "Foo");
+    std::string bar = theme(system, "Bar");
+    const std::string kept = "gtk-font-name = \"Sans 10\"\n"
+                             "#include \"/usr/share/themes/Old/gtk-2.0/gtkrc\"\n"
+                             "gtk-toolbar-style = GTK_TOOLBAR_ICONS\n";
+    std::ofstream(rc) << "gtk-font-name = \"Sans 10\"\n"
+                         "include \"/usr/share/themes/Old/gtk-2.0/gtkrc\"\n"
+                         "gtk-toolbar-style = GTK_TOOLBAR_ICONS\n";
+
+    RunResult r = tintswap({"--debug", "-s", "Foo"});
+    const std::string fooRc = "include \"" + foo + "/gtk-2.0/gtkrc\"" + kMarker + "\n\n" + kept;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Found executable path: " + self() + "\nSet theme to: Foo\n"
+                     "Comment out 'includes' [.]\n -*- Deleting inital newlines and spaces []\n -*- Format\n"
+                     "----- RC\n" + fooRc + "\n--------\n");
+    EXPECT_EQ(slurp(rc), fooRc);
+
+    const std::string barRc = "include \"" + bar + "/gtk-2.0/gtkrc\"" + kMarker + "\n\n" + kept;
+    EXPECT_EQ(tintswap({"-s", "Bar"}).err, "");
+    EXPECT_EQ(slurp(rc), barRc);
+    EXPECT_EQ(tintswap({"--set=Bar"}).status, 0);
+    EXPECT_EQ(slurp(rc), barRc);
+
+    std::filesystem::remove(rc);
+    RunResult fresh = tintswap({"--debug", "-s", "Bar"});
+    EXPECT_NE(fresh.err.find("Set theme to: Bar\nNot found\n -*- Format\n"), std::string::npos) << fresh.err;
+    EXPECT_EQ(slurp(rc), "include \"" + bar + "/gtk-2.0/gtkrc\"" + kMarker + "\n\n");
+}
+
+TEST_F(Tintswap, UnknownThemeChangesNothing)
+{
+    theme(user, "Foo");
+    std::ofstream(rc) << "mine\n";
+    RunResult r = tintswap({"-s", "foo"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tintswap: no theme named 'foo' in " + system + " or " + user + "; nothing changed\n");
+    EXPECT_EQ(slurp(rc), "mine\n");
+}
+
+TEST_F(Tintswap, FailedWriteKeepsTheOldFile)
+{
+    theme(user, "Foo");
+    const std::string old = "gtk-font-name = \"Sans 10\"\n" + std::string(200, '#') + "\n";
+    std::ofstream(rc) << old;
+
+    RunResult limited = tintswap({"-s", "Foo"}, {"prlimit", "--fsize=100", "--"});
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_NE(limited.err.find("tintswap: cannot write " + rc + ": File too large; the old file is unchanged"),
+              std::string::npos)
+        << limited.err;
+    EXPECT_EQ(slurp(rc), old);
+    EXPECT_EQ(listing_order(home).size(), 2u) << "a new file was left behind";
+
+}
+
+TEST_F(Tintswap, ReadOnlyHomeKeepsTheOldFile)
+{
+    theme(user, "Foo");
+    std::ofstream(rc) << "mine\n";
+    ::chmod(home.c_str(), 0555);
+    std::vector<std::string> prefix;
+    std::string binary = TINTSWAP_BIN;
+    if (running_as_root()) {  // root writes anywhere: run as nobody, from a copy it can reach
+        binary = tmp / "tintswap";
+        std::filesystem::copy_file(TINTSWAP_BIN, binary);
+        prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    RunOptions options;
+    options.env = env;
+    prefix.push_back(binary);
+    prefix.insert(prefix.end(), {"-s", "Foo"});
+    RunResult r = run(prefix, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tintswap: cannot create a new file beside " + rc +
+                         ": Permission denied; the old file is unchanged\n");
+    EXPECT_EQ(slurp(rc), "mine\n");
+}
+
+TEST_F(Tintswap, UnreadableRcChangesNothing)
+{
+    theme(user, "Foo");
+    std::filesystem::create_directory(rc);
+    RunResult r = tintswap({"-s", "Foo"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tintswap: cannot read " + rc + ": not a regular file; nothing changed\n");
+    EXPECT_TRUE(std::filesystem::is_directory(rc));
+}
+
+TEST_F(Tintswap, SymlinkedRcKeepsItsLink)
+{
+    std::string foo = theme(user, "Foo");
+    std::string dotfiles = tmp.mkdir("dotfiles");
+    std::ofstream(dotfiles + "/gtkrc") << "gtk-font-name = \"Mono 9\"\n";
+    ::symlink("../dotfiles/gtkrc", rc.c_str());
+    EXPECT_EQ(tintswap({"-s", "Foo"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(rc));
+    EXPECT_EQ(slurp(dotfiles + "/gtkrc"),
+              "include \"" + foo + "/gtk-2.0/gtkrc\"" + kMarker + "\n\ngtk-font-name = \"Mono 9\"\n");
+}
+
+TEST_F(Tintswap, HomeFromTheUserDatabase)
+{
+    if (!running_as_root())
+        GTEST_SKIP_("needs to run as a user without a home");
+    env["HOME"] = std::nullopt;
+    RunResult noEntry = tintswap({"--no-menu"}, {"setpriv", "--reuid=54321", "--regid=54321", "--clear-groups", "--"});
+    EXPECT_EQ(noEntry.status, 1);
+    EXPECT_EQ(noEntry.err, "tintswap: HOME is not set and user 54321 has no home directory in the user database\n");
+    EXPECT_EQ(noEntry.out, "");
+}
+
+// A theme picked from the menu as PekWM runs it: the exact name arrives.
+TEST_F(Tintswap, PickingAHardNameFromTheMenu)
+{
+    for (const std::string name : {"it's $5; ok", "a \"quoted\" \\ theme", "$_HOME"}) {
+        std::string dir = theme(user, name);
+        RunResult menu = tintswap({});
+        const PekNode* picked = nullptr;
+        std::vector<PekNode> items = parse_pekwm(menu.out);
+        for (const PekNode* entry : all_entries(items))
+            if (entry->value == name)
+                picked = entry;
+        ASSERT_NE(picked, nullptr) << menu.out;
+        std::vector<PekAction> actions = entry_actions(*picked, {{"HOME", home}});
+        ASSERT_EQ(actions.size(), 1u);
+        RunOptions options;
+        options.env = env;
+        EXPECT_EQ(run_shell(actions[0].rest + "\nwait", options).status, 0);
+        std::string written = slurp(rc);
+        std::string escaped;
+        for (char ch : dir) {
+            if (ch == '"' || ch == '\\')
+                escaped += '\\';
+            escaped += ch;
+        }
+        EXPECT_EQ(written.substr(0, written.find('\n')), "include \"" + escaped + "/gtk-2.0/gtkrc\"") << name;
+    }
+}
+
+namespace {
+
+// Waits until the clock has passed the second of `since`, since GTK+
+// re-reads an rc file only when its modification time (in seconds) changed.
+void next_second(std::time_t since)
+{
+    while (std::time(nullptr) <= since)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+} // namespace
+
+TEST_F(Tintswap, RunningProgramsFollowTheSwitch)
+{
+    theme(user, "Red", "#ff0000");
+    theme(system, "Blue \"deep\" \\ one", "#0000ff");
+    RunOptions options;
+    options.env = env;
+    Background probe({GTK_PROBE_BIN}, options);
+    ASSERT_EQ(probe.waitForLine([](const std::string& l) { return l == "mapped"; }), "mapped");
+    std::string start = probe.waitForLine([](const std::string& l) { return l.rfind("bg ", 0) == 0; });
+    ASSERT_FALSE(start.empty());
+
+    auto colour = [&](const std::string& want) {
+        return probe.waitForLine([&](const std::string& l) { return l == want; });
+    };
+    std::time_t before = std::time(nullptr);
+    ASSERT_EQ(tintswap({"-s", "Red"}).status, 0);
+    EXPECT_EQ(colour("bg #ffff00000000"), "bg #ffff00000000");
+    next_second(std::max(before, std::time(nullptr)));
+    ASSERT_EQ(tintswap({"-s", "Blue \"deep\" \\ one"}).status, 0);
+    EXPECT_EQ(colour("bg #00000000ffff"), "bg #00000000ffff");
+}
