@@ -8,7 +8,8 @@ SANITIZE_BUILD ?= build-sanitize
 WERROR         ?= $(if $(CI),ON,OFF)
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 
-DEBIAN_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libgtk2.0-dev xvfb xauth util-linux
+DEBIAN_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libgtk2.0-dev libx11-dev xvfb xauth \
+                  util-linux pekwm xdotool imagemagick
 
 CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
 
@@ -42,13 +43,13 @@ run: build
 	$(BUILD)/quillfold/quillfold "$(HOME)"
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DQF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD)

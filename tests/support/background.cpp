@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ Background::Background(const std::vector<std::string>& argv, const RunOptions& o
     if (mPid < 0)
         throw std::runtime_error("fork failed");
     if (mPid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive the test
         ::setpgid(0, 0);
         ::dup2(out[1], 1);
         int null = ::open("/dev/null", O_RDONLY);

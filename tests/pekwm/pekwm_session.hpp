@@ -1,0 +1,63 @@
+// A real PekWM on its own Xvfb display, with a configuration of our own in a
+// temporary HOME, driven by xdotool as a user would drive it.
+#pragma once
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "background.hpp"
+#include "tempdir.hpp"
+
+struct RootItem {
+    std::string title;    // the submenu's title in the root menu
+    std::string command;  // what its one Dynamic entry runs
+};
+
+class PekwmSession {
+public:
+    // Starts PekWM with a root menu of one submenu per item, each holding a
+    // single `Entry { Actions = "Dynamic <command>" }`.
+    PekwmSession(const TempDir& home, const std::vector<RootItem>& root,
+                 const std::vector<std::pair<std::string, std::string>>& env = {});
+    ~PekwmSession();
+
+    const std::string& display() const { return mX.display(); }
+
+    // Opens the root menu, enters item `rootIndex`, then for each step of
+    // `path` moves down that many items and enters the submenu there,
+    // waiting for each menu window to show.
+    void openMenu(int rootIndex, const std::vector<int>& path);
+    // Moves down `items` in the open menu and picks the item there.
+    void pick(int items);
+    // Closes every menu.
+    void closeMenus();
+    // Saves a picture of the screen in the test outputs as `name`.png.
+    void screenshot(const std::string& name) const;
+
+    // Visible menu windows.
+    int menusShown() const;
+
+private:
+    void keys(const std::vector<std::string>& names) const;
+    bool waitFor(int menus, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+
+    XServer mX;
+    std::unique_ptr<Background> mWm;
+    void* mDisplay = nullptr;  // Display*, kept for the window count
+    int mDepth = 0;
+};
+
+// A script that appends one line per call to a log, each argument written
+// as " x" and its bytes in hex. For -m, -e and similar settings.
+class CallLog {
+public:
+    explicit CallLog(const TempDir& dir);
+    const std::string& command() const { return mScript; }
+    // Waits (bounded) until the log holds `calls` calls, and returns them.
+    std::vector<std::vector<std::string>> waitForCalls(std::size_t calls) const;
+
+private:
+    std::string mScript;
+    std::string mLog;
+};
