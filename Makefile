@@ -8,18 +8,20 @@ SANITIZE_BUILD ?= build-sanitize
 WERROR         ?= $(if $(CI),ON,OFF)
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 
-DEBIAN_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libgtk2.0-dev libx11-dev xvfb xauth \
-                  util-linux pekwm xdotool imagemagick
+# What the build needs, and what the tests need beside it.
+BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libgtk2.0-dev libx11-dev
+TEST_PACKAGES  = xvfb xauth util-linux pekwm xdotool imagemagick
 
 CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
 
-.PHONY: all deps configure build run test test-sanitize clean
+.PHONY: all deps test-deps configure build run test test-sanitize clean
 
 all: build
 
-deps:
+# Installs those of the Debian packages $(1) that are missing.
+define install_missing
 	@missing=""; \
-	for p in $(DEBIAN_PACKAGES); do \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' "$$p" 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -32,6 +34,13 @@ deps:
 	    exit 1; \
 	  fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(BUILD_PACKAGES))
+
+test-deps:
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
 
 configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -42,11 +51,11 @@ build: configure
 run: build
 	$(BUILD)/quillfold/quillfold "$(HOME)"
 
-test: build
+test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
+test-sanitize: test-deps
 	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DQF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 300 -j $(JOBS)
