@@ -8,7 +8,7 @@ namespace {
 
 const std::vector<std::string> kHardNames = {
     "a blank", "it's", "q\"q", "back\\slash", "dollar$", "x$_HOME", "`id`", "a;b", "amp&er", "-rf",
-    "caf\xc3\xa9 \xc3\xbcn\xc3\xaf", std::string(200, 'n'),
+    "caf\xc3\xa9 \xc3\xbcn\xc3\xaf", std::string(200, 'n'), "new\nline",
 };
 
 std::string quillfold(const std::string& options, const std::string& dir)
