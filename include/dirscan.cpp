@@ -1,48 +1,73 @@
 #include "dirscan.hpp"
 
 #include <cerrno>
-#include <filesystem>
-
-namespace fs = std::filesystem;
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
-bool is_absence(std::error_code error)
+std::error_code system_error(int code)
 {
-    return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory;
+    return {code, std::system_category()};
 }
 
-EntryType type_of(fs::file_type type)
+bool is_absence(int code)
 {
-    switch (type) {
-    case fs::file_type::directory:
+    return code == ENOENT || code == ENOTDIR;
+}
+
+EntryType type_of_mode(mode_t mode)
+{
+    if (S_ISDIR(mode))
         return EntryType::directory;
-    case fs::file_type::regular:
+    if (S_ISREG(mode))
         return EntryType::regular;
-    default:
-        return EntryType::other;
-    }
+    return EntryType::other;
 }
 
-// The listing's own type where it gives one; a stat for links only.
-void classify(const fs::directory_entry& entry, DirEntry& out)
+bool is_dot_or_dotdot(const char* name)
 {
-    std::error_code error;
-    out.is_link = entry.is_symlink(error);
-    if (!error && out.is_link) {
-        fs::file_status status = entry.status(error);
-        out.type = type_of(status.type());
-    } else if (!error) {
-        if (entry.is_directory(error))
-            out.type = EntryType::directory;
-        else if (!error && entry.is_regular_file(error))
-            out.type = EntryType::regular;
-        else
-            out.type = EntryType::other;
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+// Links and unknown types: one stat, following links, relative to the
+// directory so that no path is built.
+void examine(int dirfd, const char* name, DirEntry& entry)
+{
+    struct stat st;
+    if (::fstatat(dirfd, name, &st, 0) == 0) {
+        entry.type = type_of_mode(st.st_mode);
+        return;
     }
-    if (error) {
-        out.type = out.is_link && is_absence(error) ? EntryType::broken_link : EntryType::error;
-        out.error = error;
+    int code = errno;
+    if (!entry.is_link && code == ENOENT) {  // unknown type: was it a dangling link?
+        struct stat own;
+        entry.is_link = ::fstatat(dirfd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+    }
+    entry.type = entry.is_link && is_absence(code) ? EntryType::broken_link : EntryType::error;
+    entry.error = system_error(code);
+}
+
+void classify(int dirfd, const dirent* d, DirEntry& entry)
+{
+    switch (d->d_type) {
+    case DT_DIR:
+        entry.type = EntryType::directory;
+        return;
+    case DT_REG:
+        entry.type = EntryType::regular;
+        return;
+    case DT_LNK:
+        entry.is_link = true;
+        examine(dirfd, d->d_name, entry);
+        return;
+    case DT_UNKNOWN:
+        examine(dirfd, d->d_name, entry);
+        return;
+    default:
+        entry.type = EntryType::other;
+        return;
     }
 }
 
@@ -50,44 +75,44 @@ void classify(const fs::directory_entry& entry, DirEntry& out)
 
 std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit)
 {
-    std::error_code error;
-    fs::directory_iterator it(dir, error);
-    if (error)
-        return describe_error("cannot open directory", dir, error);
-    const fs::directory_iterator end;
-    while (it != end) {
-        const fs::directory_entry& entry = *it;
-        DirEntry out{};
-        out.path = entry.path().native();
-        out.name = std::string_view(out.path).substr(out.path.rfind('/') + 1);
-        classify(entry, out);
-        if (!visit(out))
-            return "";
-        it.increment(error);
-        if (error)
-            return describe_error("cannot read directory", dir, error);
+    DIR* stream = ::opendir(dir.c_str());
+    if (stream == nullptr)
+        return describe_error("cannot open directory", dir, system_error(errno));
+    const int dirfd = ::dirfd(stream);
+    std::string failure;
+    for (;;) {
+        errno = 0;
+        const dirent* d = ::readdir(stream);
+        if (d == nullptr) {
+            if (errno != 0)
+                failure = describe_error("cannot read directory", dir, system_error(errno));
+            break;
+        }
+        if (is_dot_or_dotdot(d->d_name))
+            continue;
+        DirEntry entry{d->d_name, EntryType::other, false, {}};
+        classify(dirfd, d, entry);
+        if (!visit(entry))
+            break;
     }
-    return "";
+    ::closedir(stream);
+    return failure;
 }
 
 PathStatus path_status(const std::string& path)
 {
-    std::error_code error;
-    fs::file_status status = fs::status(path, error);
-    if (error && is_absence(error))
-        return {PathType::missing, {}};
-    if (error)
-        return {PathType::error, error};
-    switch (status.type()) {
-    case fs::file_type::directory:
-        return {PathType::directory, {}};
-    case fs::file_type::regular:
-        return {PathType::regular, {}};
-    case fs::file_type::not_found:
-        return {PathType::missing, {}};
-    default:
-        return {PathType::other, {}};
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        EntryType type = type_of_mode(st.st_mode);
+        return {type == EntryType::directory ? PathType::directory
+                : type == EntryType::regular ? PathType::regular
+                                             : PathType::other,
+                {}};
     }
+    int code = errno;
+    if (is_absence(code))
+        return {PathType::missing, {}};
+    return {PathType::error, system_error(code)};
 }
 
 std::string describe_error(std::string_view what, const std::string& path, std::error_code error)

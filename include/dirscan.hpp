@@ -15,16 +15,16 @@ enum class EntryType {
 };
 
 struct DirEntry {
-    std::string_view name;
-    std::string path;  // the directory joined with `name`
+    std::string_view name;  // valid during the visit only
     EntryType type;
     bool is_link;
     std::error_code error;
 };
 
 // Calls `visit` for each entry of `dir` but "." and "..", in the order the
-// system lists them, until `visit` returns false. Returns "" unless opening
-// or reading the directory failed, else a description of the failure.
+// system lists them, until `visit` returns false. The type comes from the
+// listing; only links and entries of unknown type are examined. Returns ""
+// unless opening or reading the directory failed, else a description.
 std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit);
 
 enum class PathType { missing, directory, regular, other, error };

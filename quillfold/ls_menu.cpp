@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dirscan.hpp"
+#include "fspath.hpp"
 #include "ls_options.hpp"
 #include "quote.hpp"
 
@@ -61,7 +62,7 @@ Scan scan(Menu* menu, const std::string& path)
         case EntryType::directory:
             if (is_hidden(entry.name) && !options.show_hidden)
                 return true;
-            result.dirs.push_back(entry.path);
+            result.dirs.push_back(path_join(path, std::string(entry.name)));
             ++result.dcount;
             return true;
         case EntryType::regular:
@@ -70,12 +71,12 @@ Scan scan(Menu* menu, const std::string& path)
             if (is_temporary(entry.name) && !options.show_temp)
                 return true;
             if (result.files.size() < keep)
-                result.files.push_back(entry.path);
+                result.files.push_back(path_join(path, std::string(entry.name)));
             ++result.fcount;
             return true;
         case EntryType::error:
             if (!entry.is_link) {
-                result.failure = describe_error("cannot examine", entry.path, entry.error);
+                result.failure = describe_error("cannot examine", path_join(path, std::string(entry.name)), entry.error);
                 return false;
             }
             [[fallthrough]];  // a link that cannot be resolved is odd, like a dangling one

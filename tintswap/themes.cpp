@@ -31,11 +31,14 @@ bool is_theme(std::string path)
 
 void iterate_dir(std::string dir)
 {
-    std::string failure = scan_directory(dir, [](const DirEntry& entry) {
-        if (entry.type == EntryType::error)
-            warn(describe_error("passing over, cannot examine", entry.path, entry.error));
-        else if (entry.type == EntryType::directory && is_theme(entry.path))
-            ThemePaths[std::string(entry.name)] = entry.path;
+    std::string failure = scan_directory(dir, [&dir](const DirEntry& entry) {
+        if (entry.type == EntryType::error) {
+            warn(describe_error("passing over, cannot examine", path_join(dir, std::string(entry.name)), entry.error));
+        } else if (entry.type == EntryType::directory) {
+            std::string path = path_join(dir, std::string(entry.name));
+            if (is_theme(path))
+                ThemePaths[std::string(entry.name)] = path;
+        }
         return true;
     });
     if (!failure.empty())
