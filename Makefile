@@ -10,7 +10,7 @@ JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 
 # What the build needs, and what the tests need beside it.
 BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libgtk2.0-dev libx11-dev
-TEST_PACKAGES  = xvfb xauth util-linux pekwm xdotool imagemagick
+TEST_PACKAGES  = xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev
 
 CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
 

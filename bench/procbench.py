@@ -1,0 +1,248 @@
+#!/usr/bin/env python3
+"""Whole-process benchmarks: quillfold and tintswap, run as PekWM runs them,
+side by side with the floor programs, ls and find. Makes its fixture trees in
+a temporary directory, runs each command several times (interleaved), and
+prints medians, ratios to the floor and peak resident memory. It reports the
+targets as met or missed and always exits 0 when every command ran."""
+
+import argparse
+import os
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+DEVNULL = os.open(os.devnull, os.O_WRONLY)
+
+
+PEAK_RSS = None  # the peak_rss launcher, set in main
+PEAK_FILE = None
+
+
+def spawn(argv, env):
+    """Runs argv to completion; returns its wall time in seconds."""
+    path = argv[0] if "/" in argv[0] else shutil.which(argv[0])
+    actions = [(os.POSIX_SPAWN_DUP2, DEVNULL, 1), (os.POSIX_SPAWN_DUP2, DEVNULL, 2)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(path, argv, env, file_actions=actions)
+    _, status = os.waitpid(pid, 0)
+    elapsed = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise RuntimeError("failed: " + " ".join(argv))
+    return elapsed
+
+
+def peak_kib(argv, env):
+    """Peak resident memory of one run, through the small static launcher
+    (a child forked from this Python process would count Python's pages)."""
+    spawn([PEAK_RSS, PEAK_FILE] + argv, env)
+    with open(PEAK_FILE) as f:
+        return int(f.read())
+
+
+def measure(commands, runs, env):
+    """commands: {label: [argv, ...]} (a sequence runs as one measurement).
+    Interleaves the runs; returns {label: (median seconds, max peak KiB)}."""
+    times = {label: [] for label in commands}
+    for _ in range(runs):
+        for label, sequence in commands.items():
+            times[label].append(sum(spawn(argv, env) for argv in sequence))
+    peaks = {label: max(peak_kib(argv, env) for argv in sequence) for label, sequence in commands.items()}
+    return {label: (statistics.median(times[label]), peaks[label]) for label in commands}
+
+
+def report(title, results, floor, targets):
+    """Prints one table; `targets`: [(label, ratio)] checked against `floor`."""
+    print(f"\n## {title}")
+    base = results[floor][0]
+    print(f"{'command':<44} {'median ms':>10} {'× floor':>8} {'peak MiB':>9}")
+    for label, (seconds, peak) in results.items():
+        print(f"{label:<44} {seconds * 1e3:>10.2f} {seconds / base:>8.2f} {peak / 1024:>9.2f}")
+    for label, ratio in targets:
+        got = results[label][0] / base
+        verdict = "met" if got <= ratio else "MISSED"
+        print(f"target: {label} at most {ratio} × {floor}: {got:.2f} ({verdict})")
+
+
+def touch(path):
+    os.close(os.open(path, os.O_CREAT | os.O_WRONLY, 0o644))
+
+
+def flat_dir(path, entries, subdirs):
+    """`entries` names: `subdirs` sub-directories, a few links, files."""
+    os.makedirs(path)
+    links = max(1, entries // 2000)
+    files = entries - subdirs - links
+    for i in range(files):
+        touch(f"{path}/file{i:07d}.txt")
+    for i in range(subdirs):
+        os.mkdir(f"{path}/dir{i:05d}")
+    for i in range(links):
+        os.symlink(f"file{i:07d}.txt", f"{path}/link{i:05d}")
+
+
+def tree(path, depth, subdirs, files):
+    os.makedirs(path, exist_ok=True)
+    for i in range(files):
+        touch(f"{path}/file{i:02d}.txt")
+    if depth > 0:
+        for i in range(subdirs):
+            tree(f"{path}/dir{i:02d}", depth - 1, subdirs, files)
+
+
+def theme_home(path, count):
+    for i in range(count):
+        os.makedirs(f"{path}/.themes/Theme{i:04d}/gtk-2.0")
+        touch(f"{path}/.themes/Theme{i:04d}/gtk-2.0/gtkrc")
+
+
+def pekwm_unescape(text):
+    """The quoted-string layer and the action layer of PekWM: a backslash
+    escapes the next character, in each layer."""
+    for _ in range(2):
+        out, i = [], 0
+        while i < len(text):
+            if text[i] == "\\" and i + 1 < len(text):
+                i += 1
+            out.append(text[i])
+            i += 1
+        text = "".join(out)
+    return text
+
+
+def nested_commands(menu_text):
+    """Every Dynamic command of a printed menu, as PekWM would run it."""
+    commands = []
+    for line in menu_text.splitlines():
+        start = line.find('Actions = "Dynamic ')
+        if start >= 0:
+            action = line[start + len('Actions = "'):line.rindex('"')]
+            commands.append(shlex.split(pekwm_unescape(action)[len("Dynamic "):]))
+    return commands
+
+
+def start_xvfb():
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp"], pass_fds=[write],
+                              stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read)
+    return server, ":" + number.decode().strip()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--build", default="build", help="the CMake build directory")
+    parser.add_argument("--runs", type=int, default=11, help="runs of each command")
+    parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
+    parser.add_argument("--workdir", default=None, help="where to make the fixtures")
+    args = parser.parse_args()
+
+    build = os.path.abspath(args.build)
+    quillfold = f"{build}/quillfold/quillfold"
+    tintswap = f"{build}/tintswap/tintswap"
+    floor = f"{build}/bench/floor_scan"
+    gtk_floor = f"{build}/bench/gtk_init_floor"
+    env = dict(os.environ)
+    work = tempfile.mkdtemp(prefix="procbench-", dir=args.workdir)
+    global PEAK_RSS, PEAK_FILE
+    PEAK_RSS = f"{build}/bench/peak_rss"
+    PEAK_FILE = f"{work}/peak"
+    try:
+        run_all(args, work, env, quillfold, tintswap, floor, gtk_floor)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_all(args, work, env, quillfold, tintswap, floor, gtk_floor):
+    runs = args.runs
+    flat_sizes = [1000, 10000] if args.small else [10000, 100000, 1000000]
+    deep = (2, 5, 10) if args.small else (4, 10, 20)
+
+    # One short run, as PekWM starts one for each nested menu it opens.
+    short = f"{work}/short"
+    tree(short, 1, 2, 20)
+    shutil.rmtree(f"{short}/dir00")
+    shutil.rmtree(f"{short}/dir01")
+    os.mkdir(f"{short}/dir00")
+    os.mkdir(f"{short}/dir01")
+    results = measure({"floor_scan 1 (static)": [[floor, "1", short]],
+                       "quillfold": [[quillfold, short]],
+                       "ls -f": [["ls", "-f", short]]}, runs * 5, env)
+    report("one short run: 20 files, 2 sub-directories", results, "floor_scan 1 (static)", [("quillfold", 1.5)])
+
+    # A menu with 50 nested menus: the run and every nested run it printed.
+    fifty = f"{work}/fifty"
+    os.makedirs(fifty)
+    for i in range(50):
+        tree(f"{fifty}/dir{i:02d}", 0, 0, 20)
+    printed = subprocess.run([quillfold, fifty], capture_output=True, text=True, check=True).stdout
+    nested = nested_commands(printed)
+    assert len(nested) == 50, len(nested)
+    results = measure({"floor_scan 1 × 51": [[floor, "1", fifty]] + [[floor, "1", c[-1]] for c in nested],
+                       "quillfold and its 50 nested runs": [[quillfold, fifty]] + nested}, runs, env)
+    report("opening a menu of 50 nested menus", results, "floor_scan 1 × 51",
+           [("quillfold and its 50 nested runs", 1.5)])
+
+    # Flat directories with 1% sub-directories.
+    for size in flat_sizes:
+        flat = f"{work}/flat{size}"
+        flat_dir(flat, size, size // 100)
+        results = measure({"floor_scan 1": [[floor, "1", flat]],
+                           "quillfold": [[quillfold, flat]],
+                           "ls -f": [["ls", "-f", flat]],
+                           "find -maxdepth 1": [["find", flat, "-maxdepth", "1"]]}, runs, env)
+        report(f"flat directory of {size} entries", results, "floor_scan 1",
+               [("quillfold", 1.3)] if size >= 100000 else [])
+        if size != flat_sizes[0]:
+            shutil.rmtree(flat)
+
+    # Memory: many files against few, with the same 100 sub-directories.
+    few = f"{work}/flat{flat_sizes[0]}"
+    many_size = flat_sizes[-1]
+    many = f"{work}/many"
+    flat_dir(many, many_size + 100, 100)
+    results = measure({"quillfold, 100 dirs + few files": [[quillfold, few]],
+                       "quillfold, 100 dirs + many files": [[quillfold, many]]}, 3, env)
+    grew = (results["quillfold, 100 dirs + many files"][1] - results["quillfold, 100 dirs + few files"][1]) / 1024
+    report(f"peak memory, {flat_sizes[0]} against {many_size} files", results, "quillfold, 100 dirs + few files", [])
+    print(f"target: peak grows by at most 2 MiB: {grew:.2f} MiB ({'met' if grew <= 2 else 'MISSED'})")
+    shutil.rmtree(many)
+
+    # A deep tree, listed several levels down.
+    levels, subdirs, files = deep
+    deep_dir = f"{work}/deep"
+    tree(deep_dir, levels, subdirs, files)
+    for level in sorted({max(1, levels - 1), levels}):
+        results = measure({f"floor_scan -p {level}": [[floor, "-p", str(level), deep_dir]],
+                           f"quillfold -l {level}": [[quillfold, "-l", str(level), deep_dir]],
+                           f"find -maxdepth {level}": [["find", deep_dir, "-maxdepth", str(level)]]}, runs, env)
+        report(f"tree {levels} levels deep, {subdirs} sub-directories and {files} files each, {level} levels",
+               results, f"floor_scan -p {level}", [(f"quillfold -l {level}", 1.5)] if level == levels else [])
+
+    # tintswap --list against a program that only starts GTK+.
+    server, display = start_xvfb()
+    try:
+        for count in [10] if args.small else [10, 1000]:
+            home = f"{work}/home{count}"
+            theme_home(home, count)
+            os.makedirs(f"{work}/prefix", exist_ok=True)
+            tenv = dict(env, DISPLAY=display, HOME=home, GTK_DATA_PREFIX=f"{work}/prefix")
+            results = measure({"gtk_init only": [[gtk_floor]], "tintswap --list": [[tintswap, "--list"]]}, runs, tenv)
+            report(f"tintswap with {count} themes", results, "gtk_init only", [("tintswap --list", 1.1)])
+    finally:
+        server.terminate()
+        server.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
