@@ -145,6 +145,8 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs of each command")
     parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
+    parser.add_argument("--only", default="short,fifty,flat,memory,deep,themes",
+                        help="comma-separated groups: short, fifty, flat, memory, deep, themes")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -168,7 +170,23 @@ def run_all(args, work, env, quillfold, tintswap, floor, gtk_floor):
     flat_sizes = [1000, 10000] if args.small else [10000, 100000, 1000000]
     deep = (2, 5, 10) if args.small else (4, 10, 20)
 
+    only = set(args.only.split(","))
+
     # One short run, as PekWM starts one for each nested menu it opens.
+    if "short" in only:
+        short_run(work, env, runs, quillfold, floor)
+    if "fifty" in only:
+        fifty_nested(work, env, runs, quillfold, floor)
+    if "flat" in only or "memory" in only:
+        flat_and_memory(work, env, runs, quillfold, floor, flat_sizes, only)
+    if "deep" in only:
+        deep_tree(work, env, runs, quillfold, floor, deep)
+    if "themes" in only:
+        themes(work, env, runs, tintswap, gtk_floor, [10] if args.small else [10, 1000])
+
+
+def short_run(work, env, runs, quillfold, floor):
+    """One short run, as PekWM starts one for each nested menu it opens."""
     short = f"{work}/short"
     tree(short, 1, 2, 20)
     shutil.rmtree(f"{short}/dir00")
@@ -180,7 +198,9 @@ def run_all(args, work, env, quillfold, tintswap, floor, gtk_floor):
                        "ls -f": [["ls", "-f", short]]}, runs * 5, env)
     report("one short run: 20 files, 2 sub-directories", results, "floor_scan 1 (static)", [("quillfold", 1.5)])
 
-    # A menu with 50 nested menus: the run and every nested run it printed.
+
+def fifty_nested(work, env, runs, quillfold, floor):
+    """A menu with 50 nested menus: the run and every nested run it printed."""
     fifty = f"{work}/fifty"
     os.makedirs(fifty)
     for i in range(50):
@@ -193,10 +213,14 @@ def run_all(args, work, env, quillfold, tintswap, floor, gtk_floor):
     report("opening a menu of 50 nested menus", results, "floor_scan 1 × 51",
            [("quillfold and its 50 nested runs", 1.5)])
 
-    # Flat directories with 1% sub-directories.
+
+def flat_and_memory(work, env, runs, quillfold, floor, flat_sizes, only):
+    """Flat directories with 1% sub-directories; memory with 100 of them."""
     for size in flat_sizes:
         flat = f"{work}/flat{size}"
         flat_dir(flat, size, size // 100)
+        if "flat" not in only:
+            continue
         results = measure({"floor_scan 1": [[floor, "1", flat]],
                            "quillfold": [[quillfold, flat]],
                            "ls -f": [["ls", "-f", flat]],
@@ -205,8 +229,8 @@ def run_all(args, work, env, quillfold, tintswap, floor, gtk_floor):
                [("quillfold", 1.3)] if size >= 100000 else [])
         if size != flat_sizes[0]:
             shutil.rmtree(flat)
-
-    # Memory: many files against few, with the same 100 sub-directories.
+    if "memory" not in only:
+        return
     few = f"{work}/flat{flat_sizes[0]}"
     many_size = flat_sizes[-1]
     many = f"{work}/many"
@@ -218,7 +242,9 @@ def run_all(args, work, env, quillfold, tintswap, floor, gtk_floor):
     print(f"target: peak grows by at most 2 MiB: {grew:.2f} MiB ({'met' if grew <= 2 else 'MISSED'})")
     shutil.rmtree(many)
 
-    # A deep tree, listed several levels down.
+
+def deep_tree(work, env, runs, quillfold, floor, deep):
+    """A deep tree, listed several levels down."""
     levels, subdirs, files = deep
     deep_dir = f"{work}/deep"
     tree(deep_dir, levels, subdirs, files)
@@ -229,10 +255,12 @@ def run_all(args, work, env, quillfold, tintswap, floor, gtk_floor):
         report(f"tree {levels} levels deep, {subdirs} sub-directories and {files} files each, {level} levels",
                results, f"floor_scan -p {level}", [(f"quillfold -l {level}", 1.5)] if level == levels else [])
 
-    # tintswap --list against a program that only starts GTK+.
+
+def themes(work, env, runs, tintswap, gtk_floor, counts):
+    """tintswap --list against a program that only starts GTK+."""
     server, display = start_xvfb()
     try:
-        for count in [10] if args.small else [10, 1000]:
+        for count in counts:
             home = f"{work}/home{count}"
             theme_home(home, count)
             os.makedirs(f"{work}/prefix", exist_ok=True)

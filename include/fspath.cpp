@@ -4,11 +4,16 @@
 #include <unistd.h>
 #include <vector>
 
-std::string path_join(const std::string& left, const std::string& right)
+std::string path_join(std::string_view left, std::string_view right)
 {
-    if (left.empty() || left.back() == '/' || (!right.empty() && right.front() == '/'))
-        return left + right;
-    return left + "/" + right;
+    bool slash = !left.empty() && left.back() != '/' && (right.empty() || right.front() != '/');
+    std::string joined;
+    joined.reserve(left.size() + right.size() + 1);
+    joined += left;
+    if (slash)
+        joined += '/';
+    joined += right;
+    return joined;
 }
 
 std::string path_last_element(const std::string& path)

@@ -2,10 +2,11 @@
 // "/" has "." as its last element, and normalisation is purely lexical.
 #pragma once
 #include <string>
+#include <string_view>
 
 // One "/" between the two, none when `left` is empty or ends in "/", or
 // `right` begins with "/".
-std::string path_join(const std::string& left, const std::string& right);
+std::string path_join(std::string_view left, std::string_view right);
 
 // "" for "", "/" for "/", "." for a path ending in "/", else the text after
 // the last "/" (the whole path when it holds none).

@@ -1,9 +1,11 @@
 #include "menu.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <utility>
 
-#include "positional.hpp"
 #include "quote.hpp"
 
 const std::string MenuEntry::basicEntry =
@@ -22,8 +24,69 @@ MenuEntry::MenuEntry(std::string name, std::string action, std::string toexec, s
 
 std::string MenuEntry::getString() const
 {
-    return fill_positional(basicEntry, {quote_label(mName), quote_label(mIcon), quote_action(mAction),
-                                        quote_action(mExec), quote_action(mPath), quote_action(mFork)});
+    std::string line;
+    appendTo(line);
+    return line;
+}
+
+void MenuEntry::appendTo(std::string& out) const
+{
+    std::size_t old = out.size();
+    out.resize(old + maxLength());
+    char* end = render(&out[old]);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+std::size_t MenuEntry::maxLength() const
+{
+    return basicEntry.size() + 2 * (mName.size() + mIcon.size()) +
+           4 * (mAction.size() + mExec.size() + mPath.size() + mFork.size());
+}
+
+namespace {
+
+// basicEntry cut once into its literal pieces and the field after each.
+struct EntryTemplate {
+    std::string piece[7];
+    int field[6];  // 0..5 for %1%..%6%
+};
+
+EntryTemplate cutTemplate(const std::string& t)
+{
+    EntryTemplate cut{};
+    int marks = 0;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i + 2 < t.size() && marks < 6; ++i) {
+        if (t[i] != '%' || t[i + 2] != '%' || t[i + 1] < '1' || t[i + 1] > '6')
+            continue;
+        cut.piece[marks] = t.substr(done, i - done);
+        cut.field[marks++] = t[i + 1] - '1';
+        i += 2;
+        done = i + 1;
+    }
+    cut.piece[marks] = t.substr(done);
+    return cut;
+}
+
+char* putPiece(char* dst, const std::string& piece)
+{
+    return std::copy(piece.begin(), piece.end(), dst);
+}
+
+} // namespace
+
+// basicEntry with each mark replaced by its field, escaped for PekWM: the
+// label and icon as quoted strings, the four action fields as action text.
+char* MenuEntry::render(char* dst) const
+{
+    static const EntryTemplate cut = cutTemplate(basicEntry);
+    const std::string* fields[6] = {&mName, &mIcon, &mAction, &mExec, &mPath, &mFork};
+    for (int i = 0; i < 6; ++i) {
+        dst = putPiece(dst, cut.piece[i]);
+        int f = cut.field[i];
+        dst = f < 2 ? put_label(dst, *fields[f]) : put_action(dst, *fields[f]);
+    }
+    return putPiece(dst, cut.piece[6]);
 }
 
 std::string MenuEntry::getName() const
@@ -86,23 +149,75 @@ void Menu::addDynamicEntry(std::string name, std::string toexec, std::string pat
     addEntry(std::move(name), "Dynamic", std::move(toexec), std::move(path), false, std::move(icon), prio);
 }
 
+void Menu::reserveEntries(std::size_t count)
+{
+    mEntries.reserve(mEntries.size() + count);
+}
+
 void Menu::addNothingEntry(std::string name, std::string icon, bool prio)
 {
     addEntry(std::move(name), "NO", "", "", false, std::move(icon), prio);
 }
 
-namespace {
+// Collects the menu text and hands it to the stream in large pieces: a
+// flush per line cost a third of a large listing's time.
+class MenuWriter {
+public:
+    explicit MenuWriter(std::ostream& out) : mOut(out), mBuffer(new char[kPiece]), mSize(kPiece) {}
+    ~MenuWriter()
+    {
+        send();
+        mOut.flush();
+    }
 
-// Four spaces per level, plus four; a level below -1 gets none.
-void writeLine(std::ostream& out, int level, const std::string& text)
-{
-    int spaces = 4 * level + 4;
-    if (spaces > 0)
-        out << std::string(static_cast<std::size_t>(spaces), ' ');
-    out << text << '\n' << std::flush;
-}
+    // Room for `size` more bytes, then for the line's end.
+    char* room(std::size_t size)
+    {
+        if (mLength + size + 1 > mSize) {
+            send();
+            if (size + 1 > mSize) {
+                mSize = size + 1;
+                mBuffer.reset(new char[mSize]);
+            }
+        }
+        return mBuffer.get() + mLength;
+    }
 
-} // namespace
+    // Four spaces per level, plus four (none below level -1), then room.
+    char* indent(int level, std::size_t size)
+    {
+        std::size_t spaces = level >= -1 ? static_cast<std::size_t>(4 * level + 4) : 0;
+        char* dst = room(spaces + size);
+        return std::fill_n(dst, spaces, ' ');
+    }
+
+    // Ends the line that stops at `end`.
+    void endLine(char* end)
+    {
+        *end++ = '\n';
+        mLength = static_cast<std::size_t>(end - mBuffer.get());
+    }
+
+    void line(int level, const char* text)
+    {
+        std::size_t size = std::strlen(text);
+        endLine(std::copy_n(text, size, indent(level, size)));
+    }
+
+private:
+    static constexpr std::size_t kPiece = 64 * 1024;
+
+    void send()
+    {
+        mOut.write(mBuffer.get(), static_cast<std::streamsize>(mLength));
+        mLength = 0;
+    }
+
+    std::ostream& mOut;
+    std::unique_ptr<char[]> mBuffer;  // not cleared: only what is written is touched
+    std::size_t mSize;
+    std::size_t mLength = 0;
+};
 
 void Menu::printMenu(bool dynamic)
 {
@@ -111,35 +226,54 @@ void Menu::printMenu(bool dynamic)
 
 void Menu::printMenu(bool dynamic, std::ostream& out)
 {
+    MenuWriter writer(out);
     if (dynamic) {
-        printDynamic(out);
+        printDynamic(writer);
     } else {
         --mLevel;
-        printItems(out);
+        printItems(writer);
     }
 }
 
 // The dynamic form, also used for every child: wrapped only at level 0.
-void Menu::printDynamic(std::ostream& out) const
+void Menu::printDynamic(MenuWriter& out) const
 {
     bool wrap = mLevel == 0;
     if (wrap)
-        writeLine(out, -1, "Dynamic {");
+        out.line(-1, "Dynamic {");
     printItems(out);
     if (wrap)
-        writeLine(out, -1, "}");
+        out.line(-1, "}");
 }
 
-void Menu::printItems(std::ostream& out) const
+namespace {
+
+// A line made of `before`, the label-escaped `text` and `after`.
+void labelLine(MenuWriter& out, int level, const char* before, const std::string& text, const char* after)
+{
+    std::size_t b = std::strlen(before), a = std::strlen(after);
+    char* dst = std::copy_n(before, b, out.indent(level, b + 2 * text.size() + a));
+    dst = put_label(dst, text);
+    out.endLine(std::copy_n(after, a, dst));
+}
+
+void entryLine(MenuWriter& out, int level, const MenuEntry& entry)
+{
+    out.endLine(entry.render(out.indent(level, entry.maxLength())));
+}
+
+} // namespace
+
+void Menu::printItems(MenuWriter& out) const
 {
     for (const MenuEntry& entry : mTopEntries)
-        writeLine(out, mLevel, entry.getString());
+        entryLine(out, mLevel, entry);
     for (const Menu& child : mSubMenus) {
-        writeLine(out, mLevel, "Submenu = \"" + quote_label(child.mName) + "\" {");
-        writeLine(out, child.mLevel, "Icon = \"" + quote_label(child.mIcon) + "\";");
+        labelLine(out, mLevel, "Submenu = \"", child.mName, "\" {");
+        labelLine(out, child.mLevel, "Icon = \"", child.mIcon, "\";");
         child.printDynamic(out);
-        writeLine(out, mLevel, "}");
+        out.line(mLevel, "}");
     }
     for (const MenuEntry& entry : mEntries)
-        writeLine(out, mLevel, entry.getString());
+        entryLine(out, mLevel, entry);
 }

@@ -12,6 +12,12 @@ public:
 
     // The entry's `Entry = ...` line, without indentation or line end.
     std::string getString() const;
+    // getString(), appended to `out`.
+    void appendTo(std::string& out) const;
+    // The longest that the line can be, and the line written at `dst`
+    // (which has that much room); returns the end of what was written.
+    std::size_t maxLength() const;
+    char* render(char* dst) const;
     std::string getName() const;
 
     // The entry line's template; %1% name, %2% icon, %3%..%6% action fields.
@@ -25,6 +31,8 @@ protected:
     std::string mPath;
     std::string mFork;
 };
+
+class MenuWriter;
 
 // One level of a menu, owning its entries and child menus by value.
 class Menu {
@@ -46,9 +54,12 @@ public:
     void addExecEntry(std::string name, std::string toexec, std::string path, std::string icon, bool prio);
     void addDynamicEntry(std::string name, std::string toexec, std::string path, std::string icon, bool prio);
     void addNothingEntry(std::string name, std::string icon, bool prio);
+    // Room for `count` more entries after the submenus, allocated at once.
+    void reserveEntries(std::size_t count);
 
-    // Writes the menu text to standard output: wrapped in "Dynamic {" .. "}"
-    // when `dynamic`, else the static form (which lowers this menu's level).
+    // Writes the menu text to standard output, in one piece: wrapped in
+    // "Dynamic {" .. "}" when `dynamic`, else the static form (which lowers
+    // this menu's level).
     void printMenu(bool dynamic);
     void printMenu(bool dynamic, std::ostream& out);
 
@@ -63,6 +74,6 @@ protected:
     std::vector<Menu> mSubMenus;
 
 private:
-    void printItems(std::ostream& out) const;
-    void printDynamic(std::ostream& out) const;
+    void printItems(MenuWriter& out) const;
+    void printDynamic(MenuWriter& out) const;
 };

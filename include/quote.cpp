@@ -1,52 +1,146 @@
 #include "quote.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 namespace {
 
-void append_escaped(std::string& out, char c, const char* special)
+// PekWM's action layer first (\ ; $), then its quoted-string layer (\ ").
+char* put_action_char(char* dst, char c)
 {
-    for (const char* s = special; *s != '\0'; ++s) {
-        if (c == *s) {
-            out += '\\';
-            break;
-        }
+    switch (c) {
+    case '\\': return std::copy_n("\\\\\\\\", 4, dst);  // \\ and then each \ again
+    case ';': return std::copy_n("\\\\;", 3, dst);
+    case '$': return std::copy_n("\\\\$", 3, dst);
+    default: return std::copy_n("\\\"", 2, dst);       // the double quote
     }
-    out += c;
 }
 
-std::string escape(const std::string& text, const char* special)
+char* put_label_char(char* dst, char c)
 {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text)
-        append_escaped(out, c, special);
-    return out;
+    *dst++ = '\\';
+    *dst++ = c;
+    return dst;
+}
+
+// Copies `text` to `dst` with each of `specials` written by `escape`; the
+// plain runs between them are found by strcspn, vectorised in the C library.
+template <class Special, class Escape>
+char* put_escaped(char* dst, const std::string& text, const char* specials, Special special, Escape escape)
+{
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    if (text.size() < 16) {  // short fields: a plain loop beats the call
+        for (; p < end; ++p) {
+            if (special(*p))
+                dst = escape(dst, *p);
+            else
+                *dst++ = *p;
+        }
+        return dst;
+    }
+    while (p < end) {
+        std::size_t run = std::strcspn(p, specials);
+        std::memcpy(dst, p, run);
+        dst += run;
+        p += run;
+        if (p == end)
+            break;
+        if (*p == '\0')
+            *dst++ = '\0';  // strcspn stops at a NUL too
+        else
+            dst = escape(dst, *p);
+        ++p;
+    }
+    return dst;
+}
+
+template <char* (*Put)(char*, const std::string&)>
+void append_with(std::string& out, const std::string& text, std::size_t growth)
+{
+    std::size_t old = out.size();
+    out.resize(old + growth * text.size());
+    char* end = Put(&out[old], text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 } // namespace
 
+char* put_label(char* dst, const std::string& text)
+{
+    return put_escaped(
+        dst, text, "\\\"", [](char c) { return c == '\\' || c == '"'; }, put_label_char);
+}
+
+char* put_action(char* dst, const std::string& text)
+{
+    return put_escaped(
+        dst, text, "\\;$\"", [](char c) { return c == '\\' || c == ';' || c == '$' || c == '"'; },
+        put_action_char);
+}
+
+void append_label(std::string& out, const std::string& text)
+{
+    append_with<put_label>(out, text, 2);
+}
+
+void append_action(std::string& out, const std::string& text)
+{
+    append_with<put_action>(out, text, 4);
+}
+
 std::string quote_label(const std::string& text)
 {
-    return escape(text, "\\\"");
+    std::string out;
+    out.reserve(text.size());
+    append_label(out, text);
+    return out;
 }
 
 std::string quote_action(const std::string& text)
 {
-    return quote_label(escape(text, "\\;$"));
+    std::string out;
+    out.reserve(text.size());
+    append_action(out, text);
+    return out;
 }
+
+namespace {
+
+// Appends `text` with each ' written as '\''.
+void append_quoted(std::string& out, std::string_view text)
+{
+    std::size_t done = 0;
+    for (std::size_t quote; (quote = text.find('\'', done)) != std::string_view::npos; done = quote + 1) {
+        out.append(text.substr(done, quote - done));
+        out += "'\\''";
+    }
+    out.append(text.substr(done));
+}
+
+} // namespace
 
 std::string shell_quote(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + 2);
     out += '\'';
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
+    append_quoted(out, text);
+    out += '\'';
+    return out;
+}
+
+std::string shell_quote_path(std::string_view dir, std::string_view name)
+{
+    bool slash = !dir.empty() && dir.back() != '/' && (name.empty() || name.front() != '/');
+    std::string out;
+    out.reserve(dir.size() + name.size() + 3);
+    out += '\'';
+    append_quoted(out, dir);
+    if (slash)
+        out += '/';
+    append_quoted(out, name);
     out += '\'';
     return out;
 }

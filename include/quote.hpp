@@ -1,6 +1,7 @@
 // Quoting for the two readers of our output: PekWM's menu parser and /bin/sh.
 #pragma once
 #include <string>
+#include <string_view>
 
 // A label or an icon between PekWM's double quotes: `\` and `"` escaped.
 std::string quote_label(const std::string& text);
@@ -10,8 +11,20 @@ std::string quote_label(const std::string& text);
 // `\`, `;` and `$` for that layer first hands the shell exactly `text`.
 std::string quote_action(const std::string& text);
 
+// The same, appended to `out`.
+void append_label(std::string& out, const std::string& text);
+void append_action(std::string& out, const std::string& text);
+
+// The same, written at `dst`, which has room for 2 (label) or 4 (action)
+// bytes per byte of `text`; returns the end of what was written.
+char* put_label(char* dst, const std::string& text);
+char* put_action(char* dst, const std::string& text);
+
 // One POSIX shell word: 'text', each ' written as '\''.
 std::string shell_quote(const std::string& text);
+
+// shell_quote of `dir` joined with `name`, built in one piece.
+std::string shell_quote_path(std::string_view dir, std::string_view name);
 
 // True for a non-empty text of letters, digits and _ . / : = + , @ % -
 // only: the shell reads it as one word, unchanged.

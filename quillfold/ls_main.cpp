@@ -1,5 +1,6 @@
 // quillfold: prints a directory as a PekWM menu.
 #include <iostream>
+#include <malloc.h>
 
 #include "dirscan.hpp"
 #include "fspath.hpp"
@@ -27,6 +28,8 @@ void addInvalidPath(const std::string& startPath, const PathStatus& status)
 
 int main(int argc, char** argv)
 {
+    // A large listing grows the heap a lot: in 1 MiB steps, not 128 KiB ones.
+    mallopt(M_TOP_PAD, 1 << 20);
     parse_opt(argc, argv);
     ExecPath = get_selfpath(true);
 

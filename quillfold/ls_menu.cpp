@@ -46,7 +46,7 @@ std::size_t files_listed_at_most()
 
 struct Scan {
     std::vector<std::string> dirs;
-    std::vector<std::string> files;  // the first ones only: see files_listed_at_most
+    std::vector<std::string> files;  // names of the first ones only: see files_listed_at_most
     long long dcount = 0;
     long long fcount = 0;
     std::string failure;
@@ -62,7 +62,7 @@ Scan scan(Menu* menu, const std::string& path)
         case EntryType::directory:
             if (is_hidden(entry.name) && !options.show_hidden)
                 return true;
-            result.dirs.push_back(path_join(path, std::string(entry.name)));
+            result.dirs.push_back(path_join(path, entry.name));
             ++result.dcount;
             return true;
         case EntryType::regular:
@@ -71,12 +71,12 @@ Scan scan(Menu* menu, const std::string& path)
             if (is_temporary(entry.name) && !options.show_temp)
                 return true;
             if (result.files.size() < keep)
-                result.files.push_back(path_join(path, std::string(entry.name)));
+                result.files.emplace_back(entry.name);
             ++result.fcount;
             return true;
         case EntryType::error:
             if (!entry.is_link) {
-                result.failure = describe_error("cannot examine", path_join(path, std::string(entry.name)), entry.error);
+                result.failure = describe_error("cannot examine", path_join(path, entry.name), entry.error);
                 return false;
             }
             [[fallthrough]];  // a link that cannot be resolved is odd, like a dangling one
@@ -111,12 +111,12 @@ void addSubDirectories(Menu* menu, const std::vector<std::string>& dirs)
 }
 
 // Phase 4; true when the list was cut.
-bool addFiles(Menu* menu, const std::vector<std::string>& files, long long fcount)
+bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>& files, long long fcount)
 {
     const std::string icon = options.show_icons ? options.file_icon : "";
     long long counter = 0;
     for (const std::string& file : files) {
-        menu->addExecEntry(shown_name(last_name(file)), options.execapp, shell_quote(file), icon, false);
+        menu->addExecEntry(shown_name(file), options.execapp, shell_quote_path(dir, file), icon, false);
         if (counter > options.max_files && counter + 1 < fcount)
             return true;
         ++counter;
@@ -141,8 +141,9 @@ void iterateTree(Menu* menu, std::string path)
         menu->addExecEntry("No items, open with " + dirman, dirman, shell_quote(path), "", true);
         return;
     }
+    menu->reserveEntries(found.dirs.size() + found.files.size() + 1);
     addSubDirectories(menu, found.dirs);
-    if (addFiles(menu, found.files, found.fcount))
+    if (addFiles(menu, path, found.files, found.fcount))
         menu->addExecEntry("Not all files shown, open with " + dirman, dirman, shell_quote(path), "", true);
     else
         menu->addExecEntry("Open in " + dirman, dirman, shell_quote(path), "", true);

@@ -33,9 +33,9 @@ void iterate_dir(std::string dir)
 {
     std::string failure = scan_directory(dir, [&dir](const DirEntry& entry) {
         if (entry.type == EntryType::error) {
-            warn(describe_error("passing over, cannot examine", path_join(dir, std::string(entry.name)), entry.error));
+            warn(describe_error("passing over, cannot examine", path_join(dir, entry.name), entry.error));
         } else if (entry.type == EntryType::directory) {
-            std::string path = path_join(dir, std::string(entry.name));
+            std::string path = path_join(dir, entry.name);
             if (is_theme(path))
                 ThemePaths[std::string(entry.name)] = path;
         }
