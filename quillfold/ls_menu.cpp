@@ -5,6 +5,7 @@
 
 #include "dirscan.hpp"
 #include "fspath.hpp"
+#include "large_heap.hpp"
 #include "ls_options.hpp"
 #include "quote.hpp"
 
@@ -42,6 +43,15 @@ std::size_t files_listed_at_most()
 {
     long long most = static_cast<long long>(options.max_files) + 2;
     return most < 1 ? 1 : static_cast<std::size_t>(most);
+}
+
+// Entries of the whole run so far; a large tree gets a heap of its own.
+void countEntries(std::size_t added)
+{
+    static std::size_t entries = 0;
+    entries += added;
+    if (entries > 8192)
+        prepare_large_heap();
 }
 
 struct Scan {
@@ -141,6 +151,7 @@ void iterateTree(Menu* menu, std::string path)
         menu->addExecEntry("No items, open with " + dirman, dirman, shell_quote(path), "", true);
         return;
     }
+    countEntries(found.dirs.size() + found.files.size());
     menu->reserveEntries(found.dirs.size() + found.files.size() + 1);
     addSubDirectories(menu, found.dirs);
     if (addFiles(menu, path, found.files, found.fcount))
