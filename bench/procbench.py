@@ -23,16 +23,16 @@ PEAK_FILE = None
 
 
 def spawn(argv, env):
-    """Runs argv to completion; returns its wall time in seconds."""
+    """Runs argv to completion; returns (wall seconds, CPU seconds)."""
     path = argv[0] if "/" in argv[0] else shutil.which(argv[0])
     actions = [(os.POSIX_SPAWN_DUP2, DEVNULL, 1), (os.POSIX_SPAWN_DUP2, DEVNULL, 2)]
     start = time.perf_counter()
     pid = os.posix_spawn(path, argv, env, file_actions=actions)
-    _, status = os.waitpid(pid, 0)
+    _, status, usage = os.wait4(pid, 0)
     elapsed = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         raise RuntimeError("failed: " + " ".join(argv))
-    return elapsed
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def peak_kib(argv, env):
@@ -45,22 +45,27 @@ def peak_kib(argv, env):
 
 def measure(commands, runs, env):
     """commands: {label: [argv, ...]} (a sequence runs as one measurement).
-    Interleaves the runs; returns {label: (median seconds, max peak KiB)}."""
-    times = {label: [] for label in commands}
+    Interleaves the runs; returns {label: (median wall seconds, median CPU
+    seconds, max peak KiB)}."""
+    wall = {label: [] for label in commands}
+    cpu = {label: [] for label in commands}
     for _ in range(runs):
         for label, sequence in commands.items():
-            times[label].append(sum(spawn(argv, env) for argv in sequence))
+            times = [spawn(argv, env) for argv in sequence]
+            wall[label].append(sum(t[0] for t in times))
+            cpu[label].append(sum(t[1] for t in times))
     peaks = {label: max(peak_kib(argv, env) for argv in sequence) for label, sequence in commands.items()}
-    return {label: (statistics.median(times[label]), peaks[label]) for label in commands}
+    return {label: (statistics.median(wall[label]), statistics.median(cpu[label]), peaks[label])
+            for label in commands}
 
 
 def report(title, results, floor, targets):
     """Prints one table; `targets`: [(label, ratio)] checked against `floor`."""
     print(f"\n## {title}")
     base = results[floor][0]
-    print(f"{'command':<44} {'median ms':>10} {'× floor':>8} {'peak MiB':>9}")
-    for label, (seconds, peak) in results.items():
-        print(f"{label:<44} {seconds * 1e3:>10.2f} {seconds / base:>8.2f} {peak / 1024:>9.2f}")
+    print(f"{'command':<44} {'median ms':>10} {'× floor':>8} {'CPU ms':>8} {'peak MiB':>9}")
+    for label, (seconds, cpu, peak) in results.items():
+        print(f"{label:<44} {seconds * 1e3:>10.2f} {seconds / base:>8.2f} {cpu * 1e3:>8.2f} {peak / 1024:>9.2f}")
     for label, ratio in targets:
         got = results[label][0] / base
         verdict = "met" if got <= ratio else "MISSED"
@@ -237,7 +242,7 @@ def flat_and_memory(work, env, runs, quillfold, floor, flat_sizes, only):
     flat_dir(many, many_size + 100, 100)
     results = measure({"quillfold, 100 dirs + few files": [[quillfold, few]],
                        "quillfold, 100 dirs + many files": [[quillfold, many]]}, 3, env)
-    grew = (results["quillfold, 100 dirs + many files"][1] - results["quillfold, 100 dirs + few files"][1]) / 1024
+    grew = (results["quillfold, 100 dirs + many files"][2] - results["quillfold, 100 dirs + few files"][2]) / 1024
     report(f"peak memory, {flat_sizes[0]} against {many_size} files", results, "quillfold, 100 dirs + few files", [])
     print(f"target: peak grows by at most 2 MiB: {grew:.2f} MiB ({'met' if grew <= 2 else 'MISSED'})")
     shutil.rmtree(many)

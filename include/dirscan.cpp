@@ -90,7 +90,7 @@ std::string scan_directory(const std::string& dir, const std::function<bool(cons
         }
         if (is_dot_or_dotdot(d->d_name))
             continue;
-        DirEntry entry{d->d_name, EntryType::other, false, {}};
+        DirEntry entry{d->d_name, EntryType::other, false, {}, dirfd};
         classify(dirfd, d, entry);
         if (!visit(entry))
             break;
@@ -101,8 +101,13 @@ std::string scan_directory(const std::string& dir, const std::function<bool(cons
 
 PathStatus path_status(const std::string& path)
 {
+    return path_status_at(AT_FDCWD, path);
+}
+
+PathStatus path_status_at(int dir_fd, const std::string& path)
+{
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
+    if (::fstatat(dir_fd, path.c_str(), &st, 0) == 0) {
         EntryType type = type_of_mode(st.st_mode);
         return {type == EntryType::directory ? PathType::directory
                 : type == EntryType::regular ? PathType::regular

@@ -19,6 +19,7 @@ struct DirEntry {
     EntryType type;
     bool is_link;
     std::error_code error;
+    int dir_fd;  // the directory being listed, for path_status_at
 };
 
 // Calls `visit` for each entry of `dir` but "." and "..", in the order the
@@ -36,6 +37,9 @@ struct PathStatus {
 
 // What `path` is, following symbolic links; a dangling link is missing.
 PathStatus path_status(const std::string& path);
+// The same for a path relative to the directory `dir_fd` (or AT_FDCWD),
+// which spares the system walking the directory's own path again.
+PathStatus path_status_at(int dir_fd, const std::string& path);
 
 // "<what> <path>: <system message>", for example
 // "cannot open directory /srv/x: Permission denied".

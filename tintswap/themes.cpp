@@ -1,5 +1,6 @@
 #include "themes.hpp"
 
+#include <fcntl.h>
 #include <gtk/gtk.h>
 #include <iostream>
 
@@ -18,15 +19,25 @@ void warn(const std::string& text)
 
 } // namespace
 
-bool is_theme(std::string path)
+namespace {
+
+// is_theme for `name` in the directory `dir` open as `dir_fd`.
+bool is_theme_in(int dir_fd, const std::string& dir, const std::string& name)
 {
-    const std::string gtkrc = path_join(path, "gtk-2.0/gtkrc");
-    PathStatus status = path_status(gtkrc);
+    const std::string gtkrc = path_join(name, "gtk-2.0/gtkrc");
+    PathStatus status = path_status_at(dir_fd, gtkrc);
     if (status.type == PathType::error) {
-        warn(describe_error("passing over, cannot examine", gtkrc, status.error));
+        warn(describe_error("passing over, cannot examine", path_join(dir, gtkrc), status.error));
         return false;
     }
     return status.type != PathType::missing;
+}
+
+} // namespace
+
+bool is_theme(std::string path)
+{
+    return is_theme_in(AT_FDCWD, "", path);
 }
 
 void iterate_dir(std::string dir)
@@ -35,9 +46,9 @@ void iterate_dir(std::string dir)
         if (entry.type == EntryType::error) {
             warn(describe_error("passing over, cannot examine", path_join(dir, entry.name), entry.error));
         } else if (entry.type == EntryType::directory) {
-            std::string path = path_join(dir, entry.name);
-            if (is_theme(path))
-                ThemePaths[std::string(entry.name)] = path;
+            std::string name(entry.name);
+            if (is_theme_in(entry.dir_fd, dir, name))
+                ThemePaths.insert_or_assign(name, path_join(dir, name));
         }
         return true;
     });
