@@ -7,14 +7,17 @@ SANITIZE_BUILD ?= build-sanitize
 # CI treats every compiler warning as an error.
 WERROR         ?= $(if $(CI),ON,OFF)
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
+# `make install` puts the programs under $(DESTDIR)$(PREFIX).
+PREFIX         ?= /usr/local
 
 # What the build needs, and what the tests need beside it.
 BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libgtk2.0-dev libx11-dev
-TEST_PACKAGES  = xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev
+TEST_PACKAGES  = xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
+                 groff-base mandoc bash-completion
 
 CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps configure build run test test-sanitize clean
+.PHONY: all deps test-deps configure build run install test test-sanitize clean
 
 all: build
 
@@ -50,6 +53,9 @@ build: configure
 
 run: build
 	$(BUILD)/quillfold/quillfold "$(HOME)"
+
+install: build
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 test: test-deps build
 	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Drives the bash completion functions as bash does on TAB, against the real
+# programs. Usage: test_completion.sh SOURCE_DIR BUILD_DIR
+set -u
+source "$(dirname "$0")/assert.sh"
+src=$1 build=$2
+work=$(mktemp -d)
+xvfb=
+cleanup() { [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+source "$src/quillfold/completion.bash"
+source "$src/tintswap/completion.bash"
+
+# complete WORD... : the candidates for the last word, one per line.
+complete_words() {
+    local function=$1
+    shift
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    "$function"
+    printf '%s\n' "${COMPREPLY[@]}" | sort
+}
+
+mkdir -p "$work/tree/Music" "$work/tree/My Photos" "$work/tree/Mail"
+touch "$work/tree/Makefile"
+cd "$work/tree"
+expect_eq "quillfold directories, not files" "$(complete_words _quillfold quillfold M)" $'Mail\nMusic\nMy Photos'
+expect_eq "quillfold directory with a blank" "$(complete_words _quillfold quillfold My)" "My Photos"
+expect_eq "quillfold long options" "$(complete_words _quillfold quillfold --f)" $'--file-icon\n--files\n--fman\n--folder-icon'
+expect_eq "quillfold option value" "$(complete_words _quillfold quillfold -l '')" ""
+
+# tintswap's theme names come from the real program, under its own X server.
+mkdir -p "$work/home/.themes" "$work/prefix"
+for theme in "Blue Dark" "Blue" "it's red" "Green"; do
+    mkdir -p "$work/home/.themes/$theme/gtk-2.0"
+    touch "$work/home/.themes/$theme/gtk-2.0/gtkrc"
+done
+exec 3>"$work/display"
+Xvfb -displayfd 3 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(cat "$work/display")" HOME="$work/home" GTK_DATA_PREFIX="$work/prefix"
+tintswap="$build/tintswap/tintswap"
+expect_eq "tintswap themes" "$(complete_words _tintswap "$tintswap" -s Bl)" $'Blue\nBlue\\ Dark'
+expect_eq "tintswap theme after an escaped blank" "$(complete_words _tintswap "$tintswap" --set 'Blue\ D')" 'Blue\ Dark'
+expect_eq "tintswap theme with a quote" "$(complete_words _tintswap "$tintswap" -s it)" "it\\'s\\ red"
+expect_eq "tintswap options" "$(complete_words _tintswap "$tintswap" --s)" "--set"
+finish

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs into a temporary DESTDIR, checks the layout and runs what was
+# installed. Usage: test_install.sh BUILD_DIR
+set -u
+source "$(dirname "$0")/assert.sh"
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null || fail "cmake --install failed"
+root="$work/root/usr"
+for f in bin/quillfold bin/tintswap share/man/man1/quillfold.1 share/man/man1/tintswap.1 \
+         share/doc/quillfold/README.md share/doc/quillfold/pekwm-menu.sample \
+         share/bash-completion/completions/quillfold share/bash-completion/completions/tintswap; do
+    expect_file "$root/$f"
+done
+[ -x "$root/bin/quillfold" ] || fail "bin/quillfold is not executable"
+
+# The installed program names its own installed path in nested commands.
+mkdir -p "$work/tree/sub"
+menu=$("$root/bin/quillfold" "$work/tree" 2>"$work/err")
+expect_eq "stderr" "$(cat "$work/err")" "Found executable path: $root/bin/quillfold"
+grep -qF "Actions = \"Dynamic $root/bin/quillfold  -l1 -f15 -mrox -ethunar -n32 '$work/tree/sub' \"" <<<"$menu" ||
+    fail "the nested command does not name the installed binary: $menu"
+expect_eq "tintswap version" "$("$root/bin/tintswap" --version | head -1)" " tintswap 1.0.0"
+finish

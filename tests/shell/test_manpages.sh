@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The manual pages render without a warning and name every long option
+# that --help lists. Usage: test_manpages.sh SOURCE_DIR BUILD_DIR
+set -u
+source "$(dirname "$0")/assert.sh"
+src=$1 build=$2
+for program in quillfold tintswap; do
+    page="$src/docs/$program.1"
+    warnings=$(groff -man -ww -z "$page" 2>&1)
+    expect_eq "groff warnings for $program.1" "$warnings" ""
+    lint=$(mandoc -T lint -W warning "$page" 2>&1)
+    expect_eq "mandoc warnings for $program.1" "$lint" ""
+    text=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
+    for option in $("$build/$program/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+        grep -q -- "$option" <<<"$text" || fail "$program.1 does not mention $option"
+    done
+done
+finish

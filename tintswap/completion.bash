@@ -1,0 +1,21 @@
+# bash completion for tintswap: its options, and after -s the installed
+# theme names (from tintswap --no-menu), each quoted as one word.
+_tintswap()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+    COMPREPLY=()
+    if [[ $prev == -s || $prev == --set ]]; then
+        # What was typed so far, without the shell's quoting of it.
+        local typed=${cur#[\"\']}
+        typed=${typed//\\/}
+        local name
+        while IFS= read -r name; do
+            [[ $name == "$typed"* ]] && COMPREPLY+=("$(printf '%q' "$name")")
+        done < <(command "${COMP_WORDS[0]}" --no-menu 2>/dev/null)
+        return
+    fi
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu --debug --help --usage --version" -- "$cur")
+    fi
+}
+complete -F _tintswap tintswap
