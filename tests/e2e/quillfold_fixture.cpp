@@ -17,14 +17,6 @@ const std::map<std::string, std::string>& pekwm_env()
     return env;
 }
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 const std::string& quillfold_binary()

@@ -17,14 +17,6 @@
 
 namespace {
 
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 const std::string kMarker = "\n###-- Added by tintswap don't change anything before this line";
 
 class Tintswap : public testing::Test {
@@ -155,18 +147,18 @@ TEST_F(Tintswap, WorkedExampleWithTheDebugTrace)
     EXPECT_EQ(r.err, "Found executable path: " + self() + "\nSet theme to: Foo\n"
                      "Comment out 'includes' [.]\n -*- Deleting inital newlines and spaces []\n -*- Format\n"
                      "----- RC\n" + fooRc + "\n--------\n");
-    EXPECT_EQ(slurp(rc), fooRc);
+    EXPECT_EQ(read_file(rc), fooRc);
 
     const std::string barRc = "include \"" + bar + "/gtk-2.0/gtkrc\"" + kMarker + "\n\n" + kept;
     EXPECT_EQ(tintswap({"-s", "Bar"}).err, "");
-    EXPECT_EQ(slurp(rc), barRc);
+    EXPECT_EQ(read_file(rc), barRc);
     EXPECT_EQ(tintswap({"--set=Bar"}).status, 0);
-    EXPECT_EQ(slurp(rc), barRc);
+    EXPECT_EQ(read_file(rc), barRc);
 
     std::filesystem::remove(rc);
     RunResult fresh = tintswap({"--debug", "-s", "Bar"});
     EXPECT_NE(fresh.err.find("Set theme to: Bar\nNot found\n -*- Format\n"), std::string::npos) << fresh.err;
-    EXPECT_EQ(slurp(rc), "include \"" + bar + "/gtk-2.0/gtkrc\"" + kMarker + "\n\n");
+    EXPECT_EQ(read_file(rc), "include \"" + bar + "/gtk-2.0/gtkrc\"" + kMarker + "\n\n");
 }
 
 TEST_F(Tintswap, UnknownThemeChangesNothing)
@@ -177,7 +169,7 @@ TEST_F(Tintswap, UnknownThemeChangesNothing)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "tintswap: no theme named 'foo' in " + system + " or " + user + "; nothing changed\n");
-    EXPECT_EQ(slurp(rc), "mine\n");
+    EXPECT_EQ(read_file(rc), "mine\n");
 }
 
 TEST_F(Tintswap, FailedWriteKeepsTheOldFile)
@@ -191,7 +183,7 @@ TEST_F(Tintswap, FailedWriteKeepsTheOldFile)
     EXPECT_NE(limited.err.find("tintswap: cannot write " + rc + ": File too large; the old file is unchanged"),
               std::string::npos)
         << limited.err;
-    EXPECT_EQ(slurp(rc), old);
+    EXPECT_EQ(read_file(rc), old);
     EXPECT_EQ(listing_order(home).size(), 2u) << "a new file was left behind";
 
 }
@@ -216,7 +208,7 @@ TEST_F(Tintswap, ReadOnlyHomeKeepsTheOldFile)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tintswap: cannot create a new file beside " + rc +
                          ": Permission denied; the old file is unchanged\n");
-    EXPECT_EQ(slurp(rc), "mine\n");
+    EXPECT_EQ(read_file(rc), "mine\n");
 }
 
 TEST_F(Tintswap, UnreadableRcChangesNothing)
@@ -237,7 +229,7 @@ TEST_F(Tintswap, SymlinkedRcKeepsItsLink)
     ::symlink("../dotfiles/gtkrc", rc.c_str());
     EXPECT_EQ(tintswap({"-s", "Foo"}).status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(rc));
-    EXPECT_EQ(slurp(dotfiles + "/gtkrc"),
+    EXPECT_EQ(read_file(dotfiles + "/gtkrc"),
               "include \"" + foo + "/gtk-2.0/gtkrc\"" + kMarker + "\n\ngtk-font-name = \"Mono 9\"\n");
 }
 
@@ -269,7 +261,7 @@ TEST_F(Tintswap, PickingAHardNameFromTheMenu)
         RunOptions options;
         options.env = env;
         EXPECT_EQ(run_shell(actions[0].rest + "\nwait", options).status, 0);
-        std::string written = slurp(rc);
+        std::string written = read_file(rc);
         std::string escaped;
         for (char ch : dir) {
             if (ch == '"' || ch == '\\')

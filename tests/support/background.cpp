@@ -24,20 +24,7 @@ Background::Background(const std::vector<std::string>& argv, const RunOptions& o
         ::dup2(out[1], 1);
         int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, 0);
-        if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0)
-            ::_exit(126);
-        for (const auto& [name, value] : options.env) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-        std::vector<char*> args;
-        for (const std::string& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+        exec_child(argv, options);
     }
     ::close(out[1]);
     mOut = out[0];

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -16,20 +18,7 @@ void child(const std::vector<std::string>& argv, const RunOptions& options, int 
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0)
-        ::_exit(126);
-    for (const auto& [name, value] : options.env) {
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+    exec_child(argv, options);
 }
 
 // Feeds `input` and drains both outputs until the child closes them.
@@ -72,6 +61,24 @@ void pump(int in, int out, int err, const std::string& input, RunResult& result)
 
 } // namespace
 
+void exec_child(const std::vector<std::string>& argv, const RunOptions& options)
+{
+    if (!options.cwd.empty() && ::chdir(options.cwd.c_str()) != 0)
+        ::_exit(126);
+    for (const auto& [name, value] : options.env) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+}
+
 RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
 {
     int in[2], out[2], err[2];
@@ -97,6 +104,14 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options)
 RunResult run_shell(const std::string& command, const RunOptions& options)
 {
     return run({"/bin/sh", "-c", command}, options);
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 bool running_as_root()

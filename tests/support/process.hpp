@@ -22,5 +22,12 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options = 
 // /bin/sh -c `command`, with the given options.
 RunResult run_shell(const std::string& command, const RunOptions& options = {});
 
+// In a forked child: the working directory and environment of `options`,
+// then exec `argv` (exit status 126 or 127 when that fails).
+[[noreturn]] void exec_child(const std::vector<std::string>& argv, const RunOptions& options);
+
+// The whole content of a file ("" when it cannot be read).
+std::string read_file(const std::string& path);
+
 // True when this process runs as root.
 bool running_as_root();

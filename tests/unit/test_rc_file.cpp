@@ -6,18 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "process.hpp"
 #include "rc_file.hpp"
 #include "tempdir.hpp"
 
 namespace {
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 mode_t mode_of(const std::string& path)
 {
@@ -62,7 +55,7 @@ TEST(RcFile, ReplaceKeepsPermissionBitsAndLeavesNoTemporaryFile)
     std::string rc = tmp.write(".gtkrc-2.0", "old");
     ::chmod(rc.c_str(), 0640);
     EXPECT_EQ(replace_rc(rc, "new"), "");
-    EXPECT_EQ(slurp(rc), "new");
+    EXPECT_EQ(read_file(rc), "new");
     EXPECT_EQ(mode_of(rc), 0640u);
     EXPECT_EQ(listing_order(tmp.path()), (std::vector<std::string>{".gtkrc-2.0"}));
 
@@ -84,12 +77,12 @@ TEST(RcFile, ReplaceThroughSymbolicLinks)
     EXPECT_EQ(replace_rc(tmp / "home/second", "new"), "");
     EXPECT_TRUE(is_link(tmp / "home/.gtkrc-2.0"));
     EXPECT_TRUE(is_link(tmp / "home/second"));
-    EXPECT_EQ(slurp(real), "new");
+    EXPECT_EQ(read_file(real), "new");
 
     tmp.symlink("home/dangling", tmp / "dotfiles/not-yet");
     EXPECT_EQ(replace_rc(tmp / "home/dangling", "made"), "");
     EXPECT_TRUE(is_link(tmp / "home/dangling"));
-    EXPECT_EQ(slurp(tmp / "dotfiles/not-yet"), "made");
+    EXPECT_EQ(read_file(tmp / "dotfiles/not-yet"), "made");
 }
 
 TEST(RcFile, FailureNamesTheFileAndChangesNothing)
@@ -104,6 +97,6 @@ TEST(RcFile, FailureNamesTheFileAndChangesNothing)
     tmp.write("home/blocker/x");
     error = replace_rc(tmp / "home/blocker", "new");  // a non-empty directory cannot be renamed over
     EXPECT_NE(error.find("cannot replace " + tmp / "home/blocker"), std::string::npos) << error;
-    EXPECT_EQ(slurp(rc), "old");
+    EXPECT_EQ(read_file(rc), "old");
     EXPECT_EQ(listing_order(tmp / "home").size(), 2u);
 }
