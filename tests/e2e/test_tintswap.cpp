@@ -57,6 +57,21 @@ protected:
 
     std::string self() const { return std::filesystem::canonical(TINTSWAP_BIN).string(); }
 
+    // As an unprivileged user when the test runs as root (root reads and
+    // writes anywhere), from a copy of the binary that such a user can run.
+    RunResult tintswap_unprivileged(std::vector<std::string> args)
+    {
+        if (!running_as_root())
+            return tintswap(args);
+        std::string copy = tmp / "tintswap-copy";
+        std::filesystem::copy_file(TINTSWAP_BIN, copy, std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", copy};
+        argv.insert(argv.end(), args.begin(), args.end());
+        RunOptions options;
+        options.env = env;
+        return run(argv, options);
+    }
+
     XServer x;
     TempDir tmp;
     std::string system, home, user, rc;
@@ -193,22 +208,33 @@ TEST_F(Tintswap, ReadOnlyHomeKeepsTheOldFile)
     theme(user, "Foo");
     std::ofstream(rc) << "mine\n";
     ::chmod(home.c_str(), 0555);
-    std::vector<std::string> prefix;
-    std::string binary = TINTSWAP_BIN;
-    if (running_as_root()) {  // root writes anywhere: run as nobody, from a copy it can reach
-        binary = tmp / "tintswap";
-        std::filesystem::copy_file(TINTSWAP_BIN, binary);
-        prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    }
-    RunOptions options;
-    options.env = env;
-    prefix.push_back(binary);
-    prefix.insert(prefix.end(), {"-s", "Foo"});
-    RunResult r = run(prefix, options);
+    RunResult r = tintswap_unprivileged({"-s", "Foo"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tintswap: cannot create a new file beside " + rc +
                          ": Permission denied; the old file is unchanged\n");
     EXPECT_EQ(read_file(rc), "mine\n");
+}
+
+TEST_F(Tintswap, UnreadableFilesAndDirectories)
+{
+    theme(user, "Good");
+    std::string closed = theme(user, "Closed");
+    ::chmod(closed.c_str(), 0);
+    ::chmod(system.c_str(), 0);
+    RunResult list = tintswap_unprivileged({"--no-menu"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, "Good\n");
+    EXPECT_EQ(list.err, "tintswap: cannot open directory " + system + ": Permission denied\n"
+                        "tintswap: passing over, cannot examine " + closed + "/gtk-2.0/gtkrc: Permission denied\n");
+
+    std::ofstream(rc) << "secret\n";
+    ::chmod(rc.c_str(), 0);
+    RunResult set = tintswap_unprivileged({"-s", "Good"});
+    EXPECT_EQ(set.status, 1);
+    EXPECT_EQ(set.err.substr(set.err.find("tintswap: cannot read")),
+              "tintswap: cannot read " + rc + ": Permission denied; nothing changed\n");
+    ::chmod(rc.c_str(), 0644);
+    EXPECT_EQ(read_file(rc), "secret\n");
 }
 
 TEST_F(Tintswap, UnreadableRcChangesNothing)

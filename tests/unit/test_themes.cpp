@@ -98,6 +98,9 @@ TEST_F(Themes, WhatCountsAsATheme)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(ThemePaths, (ThemeMap{{".hidden", user + "/.hidden"}, {"DirRc", user + "/DirRc"},
                                     {"Linked", user + "/Linked"}}));
+    EXPECT_TRUE(is_theme(user + "/Linked"));
+    EXPECT_FALSE(is_theme(user + "/Dangling"));
+    EXPECT_FALSE(is_theme(user + "/plain-file"));
 }
 
 TEST_F(Themes, MissingDirectoriesAreReported)
