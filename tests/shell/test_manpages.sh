@@ -10,7 +10,7 @@ for program in quillfold tintswap; do
     expect_eq "groff warnings for $program.1" "$warnings" ""
     lint=$(mandoc -T lint -W warning "$page" 2>&1)
     expect_eq "mandoc warnings for $program.1" "$lint" ""
-    text=$(MANWIDTH=200 man -l "$page" 2>/dev/null | col -b)
+    text=$(mandoc -T ascii -O width=200 "$page" | sed "s/.\x08//g")
     for option in $("$build/$program/$program" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
         grep -q -- "$option" <<<"$text" || fail "$program.1 does not mention $option"
     done
