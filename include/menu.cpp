@@ -205,7 +205,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kPiece = 64 * 1024;
+    static constexpr std::size_t kPiece = std::size_t{64} * 1024;
 
     void send()
     {
