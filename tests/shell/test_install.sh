@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null || fail "cmake --install failed"
 root="$work/root/usr"
 for f in bin/quillfold bin/tintswap share/man/man1/quillfold.1 share/man/man1/tintswap.1 \
-         share/doc/quillfold/README.md share/doc/quillfold/pekwm-menu.sample \
+         share/doc/quillfold/README.md share/doc/quillfold/pekwm-menu.sample share/doc/quillfold/docs/quillfold-menu.png \
          share/bash-completion/completions/quillfold share/bash-completion/completions/tintswap; do
     expect_file "$root/$f"
 done
