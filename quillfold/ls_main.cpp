@@ -33,7 +33,10 @@ int main(int argc, char** argv)
     parse_opt(argc, argv);
     ExecPath = get_selfpath(true);
 
-    const std::string startPath = resolveStartPath(options.path, current_dir());
+    // PekWM passes absolute paths: the working directory only when needed.
+    const std::string& argument = options.path;
+    const bool relative = argument.empty() || argument.front() != '/';
+    const std::string startPath = resolveStartPath(argument, relative ? current_dir() : "");
     const std::string title = path_last_element(startPath);
     MainMenu = new Menu(title, "");
 
