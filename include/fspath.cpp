@@ -4,9 +4,14 @@
 #include <unistd.h>
 #include <vector>
 
+bool path_join_needs_slash(std::string_view left, std::string_view right)
+{
+    return !left.empty() && left.back() != '/' && (right.empty() || right.front() != '/');
+}
+
 std::string path_join(std::string_view left, std::string_view right)
 {
-    bool slash = !left.empty() && left.back() != '/' && (right.empty() || right.front() != '/');
+    bool slash = path_join_needs_slash(left, right);
     std::string joined;
     joined.reserve(left.size() + right.size() + 1);
     joined += left;

@@ -7,6 +7,8 @@
 // One "/" between the two, none when `left` is empty or ends in "/", or
 // `right` begins with "/".
 std::string path_join(std::string_view left, std::string_view right);
+// Whether that join puts a "/" between the two.
+bool path_join_needs_slash(std::string_view left, std::string_view right);
 
 // "" for "", "/" for "/", "." for a path ending in "/", else the text after
 // the last "/" (the whole path when it holds none).

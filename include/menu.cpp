@@ -24,17 +24,9 @@ MenuEntry::MenuEntry(std::string name, std::string action, std::string toexec, s
 
 std::string MenuEntry::getString() const
 {
-    std::string line;
-    appendTo(line);
+    std::string line(maxLength(), '\0');
+    line.resize(static_cast<std::size_t>(render(line.data()) - line.data()));
     return line;
-}
-
-void MenuEntry::appendTo(std::string& out) const
-{
-    std::size_t old = out.size();
-    out.resize(old + maxLength());
-    char* end = render(&out[old]);
-    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::size_t MenuEntry::maxLength() const

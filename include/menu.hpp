@@ -12,8 +12,6 @@ public:
 
     // The entry's `Entry = ...` line, without indentation or line end.
     std::string getString() const;
-    // getString(), appended to `out`.
-    void appendTo(std::string& out) const;
     // The longest that the line can be, and the line written at `dst`
     // (which has that much room); returns the end of what was written.
     std::size_t maxLength() const;

@@ -1,5 +1,7 @@
 #include "quote.hpp"
 
+#include "fspath.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -56,13 +58,13 @@ char* put_escaped(char* dst, const std::string& text, const char* specials, Spec
     return dst;
 }
 
+// `text` written by `Put` into a string with room for `growth` bytes each.
 template <char* (*Put)(char*, const std::string&)>
-void append_with(std::string& out, const std::string& text, std::size_t growth)
+std::string quoted(const std::string& text, std::size_t growth)
 {
-    std::size_t old = out.size();
-    out.resize(old + growth * text.size());
-    char* end = Put(&out[old], text);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    std::string out(growth * text.size(), '\0');
+    out.resize(static_cast<std::size_t>(Put(out.data(), text) - out.data()));
+    return out;
 }
 
 } // namespace
@@ -80,30 +82,14 @@ char* put_action(char* dst, const std::string& text)
         put_action_char);
 }
 
-void append_label(std::string& out, const std::string& text)
-{
-    append_with<put_label>(out, text, 2);
-}
-
-void append_action(std::string& out, const std::string& text)
-{
-    append_with<put_action>(out, text, 4);
-}
-
 std::string quote_label(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    append_label(out, text);
-    return out;
+    return quoted<put_label>(text, 2);
 }
 
 std::string quote_action(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    append_action(out, text);
-    return out;
+    return quoted<put_action>(text, 4);
 }
 
 namespace {
@@ -133,7 +119,7 @@ std::string shell_quote(const std::string& text)
 
 std::string shell_quote_path(std::string_view dir, std::string_view name)
 {
-    bool slash = !dir.empty() && dir.back() != '/' && (name.empty() || name.front() != '/');
+    bool slash = path_join_needs_slash(dir, name);
     std::string out;
     out.reserve(dir.size() + name.size() + 3);
     out += '\'';

@@ -11,10 +11,6 @@ std::string quote_label(const std::string& text);
 // `\`, `;` and `$` for that layer first hands the shell exactly `text`.
 std::string quote_action(const std::string& text);
 
-// The same, appended to `out`.
-void append_label(std::string& out, const std::string& text);
-void append_action(std::string& out, const std::string& text);
-
 // The same, written at `dst`, which has room for 2 (label) or 4 (action)
 // bytes per byte of `text`; returns the end of what was written.
 char* put_label(char* dst, const std::string& text);

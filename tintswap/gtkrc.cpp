@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "positional.hpp"
+#include "quote.hpp"
 
 const char Warning[64] = "\n###-- Added by tintswap don't change anything before this line";
 
@@ -12,19 +13,6 @@ void say(std::ostream* trace, const char* text)
 {
     if (trace)
         *trace << text << std::flush;
-}
-
-// GTK+ reads a double-quoted rc string with backslash escapes.
-std::string rc_string(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out;
 }
 
 } // namespace
@@ -55,7 +43,9 @@ std::string clean_rc(std::string rc, std::ostream* trace)
     return rc;
 }
 
+// GTK+'s rc strings take the same backslash escapes of `"` and `\` as
+// PekWM's quoted strings.
 std::string new_rc(const std::string& theme_dir, const std::string& cleaned)
 {
-    return fill_positional("include \"%1%/gtk-2.0/gtkrc\"%2%\n\n%3%", {rc_string(theme_dir), Warning, cleaned});
+    return fill_positional("include \"%1%/gtk-2.0/gtkrc\"%2%\n\n%3%", {quote_label(theme_dir), Warning, cleaned});
 }
