@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "pekwm_text.hpp"
 #include "quote.hpp"
 
 const std::string MenuEntry::basicEntry =
@@ -31,8 +32,10 @@ std::string MenuEntry::getString() const
 
 std::size_t MenuEntry::maxLength() const
 {
-    return basicEntry.size() + 2 * (mName.size() + mIcon.size()) +
-           4 * (mAction.size() + mExec.size() + mPath.size() + mFork.size());
+    const PekwmVersion version = TargetPekwm;
+    return basicEntry.size() + label_room(mName.size()) + 2 * mIcon.size() +
+           4 * action_keyword(mAction, version).size() + shell_text_room(mExec, version) +
+           shell_text_room(mPath, version) + shell_text_room(mFork, version);
 }
 
 namespace {
@@ -67,16 +70,23 @@ char* putPiece(char* dst, const std::string& piece)
 
 } // namespace
 
-// basicEntry with each mark replaced by its field, escaped for PekWM: the
-// label and icon as quoted strings, the four action fields as action text.
+// basicEntry with each mark replaced by its field, written for the target
+// PekWM: the label as it shows it, the icon as a quoted string, the action
+// keyword as it names it, and the command, path and fork as shell text.
 char* MenuEntry::render(char* dst) const
 {
     static const EntryTemplate cut = cutTemplate(basicEntry);
-    const std::string* fields[6] = {&mName, &mIcon, &mAction, &mExec, &mPath, &mFork};
+    const PekwmVersion version = TargetPekwm;
     for (int i = 0; i < 6; ++i) {
         dst = putPiece(dst, cut.piece[i]);
-        int f = cut.field[i];
-        dst = f < 2 ? put_label(dst, *fields[f]) : put_action(dst, *fields[f]);
+        switch (cut.field[i]) {
+        case 0: dst = put_shown_label(dst, mName, version); break;
+        case 1: dst = put_label(dst, mIcon); break;
+        case 2: dst = put_action(dst, action_keyword(mAction, version)); break;
+        case 3: dst = put_shell_text(dst, mExec, version); break;
+        case 4: dst = put_shell_text(dst, mPath, version); break;
+        default: dst = put_shell_text(dst, mFork, version); break;
+        }
     }
     return putPiece(dst, cut.piece[6]);
 }
@@ -240,12 +250,14 @@ void Menu::printDynamic(MenuWriter& out) const
 
 namespace {
 
-// A line made of `before`, the label-escaped `text` and `after`.
-void labelLine(MenuWriter& out, int level, const char* before, const std::string& text, const char* after)
+// A line made of `before`, `text` and `after`; `text` is a label shown
+// by PekWM, or else a quoted string such as an icon.
+void textLine(MenuWriter& out, int level, const char* before, const std::string& text, bool shown,
+              const char* after)
 {
     std::size_t b = std::strlen(before), a = std::strlen(after);
-    char* dst = std::copy_n(before, b, out.indent(level, b + 2 * text.size() + a));
-    dst = put_label(dst, text);
+    char* dst = std::copy_n(before, b, out.indent(level, b + label_room(text.size()) + a));
+    dst = shown ? put_shown_label(dst, text, TargetPekwm) : put_label(dst, text);
     out.endLine(std::copy_n(after, a, dst));
 }
 
@@ -261,8 +273,8 @@ void Menu::printItems(MenuWriter& out) const
     for (const MenuEntry& entry : mTopEntries)
         entryLine(out, mLevel, entry);
     for (const Menu& child : mSubMenus) {
-        labelLine(out, mLevel, "Submenu = \"", child.mName, "\" {");
-        labelLine(out, child.mLevel, "Icon = \"", child.mIcon, "\";");
+        textLine(out, mLevel, "Submenu = \"", child.mName, true, "\" {");
+        textLine(out, child.mLevel, "Icon = \"", child.mIcon, false, "\";");
         child.printDynamic(out);
         out.line(mLevel, "}");
     }

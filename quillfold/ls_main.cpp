@@ -8,6 +8,7 @@
 #include "ls_menu.hpp"
 #include "ls_options.hpp"
 #include "menu.hpp"
+#include "pekwm_version.hpp"
 #include "start_path.hpp"
 
 Menu* MainMenu = nullptr;
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     mallopt(M_TOP_PAD, 1 << 20);
     parse_opt(argc, argv);
     ExecPath = get_selfpath(true);
+    TargetPekwm = chosen_pekwm_version(options.pekwm);
 
     // PekWM passes absolute paths: the working directory only when needed.
     const std::string& argument = options.path;

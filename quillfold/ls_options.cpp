@@ -3,6 +3,7 @@
 #include <argp.h>
 #include <cstdlib>
 
+#include "pekwm_version.hpp"
 #include "quote.hpp"
 
 arguments options;
@@ -28,6 +29,9 @@ const argp_option opts[] = {
     {"as-command", 'c', nullptr, 0, "Generate a non dynamic menu. See README for example.", 0},
     {"use-icons", 'i', nullptr, 0, "Use specified icons.", 0},
     {"debug", 3, nullptr, 0, "Generate debug information in cerr.", 0},
+    {"pekwm", 4, "VERSION", 0,
+     "Write the menu for this PekWM version: 0.1 (for 0.1.18), 0.2, 0.3 or 0.4 (and later). Default: the "
+     "PekWM that runs quillfold, as far as it shows.", 0},
     {nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
@@ -48,6 +52,13 @@ error_t parse_opt(int key, char* arg, argp_state* state)
     case 'h': args->show_hidden = true; break;
     case 'n': args->filename = std::atoi(arg); break;
     case 'd': args->make_dynamic = false; break;
+    case 4: {
+        auto version = parse_pekwm_version(arg);
+        if (!version)
+            argp_error(state, "--pekwm: '%s' is not a PekWM version, such as 0.1.18 or 0.4.1", arg);
+        args->pekwm = pekwm_version_name(*version);
+        break;
+    }
     case ARGP_KEY_ARG:
         if (state->arg_num > 1)
             argp_usage(state);
@@ -108,5 +119,7 @@ std::string getOptString()
         text += " -d";
     if (options.show_icons)
         text += " -i";
+    text += pekwm_option_text(!options.pekwm.empty());
     return text;
 }
+

@@ -18,6 +18,7 @@ struct arguments {
     std::string file_icon = "file.png";
     bool show_icons = false;
     bool debug = false;
+    std::string pekwm;  // --pekwm: the PekWM version given, as "0.1".."0.4"; empty: detected
 };
 
 extern arguments options;
@@ -27,5 +28,6 @@ extern arguments options;
 int parse_opt(int argc, char** argv);
 
 // The settings as option text, each option after one blank, for example
-// " -l1 -f15 -mrox -ethunar -n32" with the defaults.
+// " -l1 -f15 -mrox -ethunar -n32" with the defaults; " --pekwm=V" follows
+// when the PekWM version was given or a newer one than 0.1 detected.
 std::string getOptString();

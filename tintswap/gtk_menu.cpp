@@ -7,6 +7,7 @@
 
 #include "gtk_options.hpp"
 #include "helpers.hpp"
+#include "pekwm_version.hpp"
 #include "set_theme.hpp"
 #include "theme_menu.hpp"
 #include "themes.hpp"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
 {
     parse_opt(argc, argv);
     FullExecPath = get_selfpath(options.debug);
+    TargetPekwm = chosen_pekwm_version(options.pekwm);
     if (!read_home())
         return 1;
     gtk_init(&argc, &argv);

@@ -2,6 +2,8 @@
 
 #include <argp.h>
 
+#include "pekwm_version.hpp"
+
 arguments options;
 
 const char* argp_program_version =
@@ -17,6 +19,9 @@ const argp_option opts[] = {
     {"list", 'l', nullptr, 0, "Generates a menu from all installed themes.", 0},
     {"no-menu", 1, nullptr, 0, "Don't generate a menu just list the themes.", 0},
     {"debug", 2, nullptr, 0, "Generate debug information in cerr.", 0},
+    {"pekwm", 3, "VERSION", 0,
+     "Write the menu for this PekWM version: 0.1 (for 0.1.18), 0.2, 0.3 or 0.4 (and later). Default: the "
+     "PekWM that runs tintswap, as far as it shows.", 0},
     {nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
@@ -32,6 +37,13 @@ error_t parse_opt(int key, char* arg, argp_state* state)
         args->list = true;
         break;
     case 2: args->debug = true; break;
+    case 3: {
+        auto version = parse_pekwm_version(arg);
+        if (!version)
+            argp_error(state, "--pekwm: '%s' is not a PekWM version, such as 0.1.18 or 0.4.1", arg);
+        args->pekwm = pekwm_version_name(*version);
+        break;
+    }
     default: return ARGP_ERR_UNKNOWN;
     }
     return 0;
@@ -46,3 +58,4 @@ int parse_opt(int argc, char** argv)
 {
     return argp_parse(&argp, argc, argv, 0, nullptr, &options);
 }
+

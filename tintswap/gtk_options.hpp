@@ -8,6 +8,7 @@ struct arguments {
     bool list = false;        // -l, --no-menu: list instead of switching
     bool debug = false;       // --debug
     bool no_menu = false;     // --no-menu: bare theme names
+    std::string pekwm;        // --pekwm: the PekWM version given, "0.1".."0.4"; empty: detected
 };
 
 extern arguments options;

@@ -4,6 +4,7 @@
 
 #include "gtk_options.hpp"
 #include "menu.hpp"
+#include "pekwm_version.hpp"
 #include "quote.hpp"
 #include "themes.hpp"
 
@@ -21,7 +22,8 @@ void list_themes(std::ostream& out)
     if (options.debug)
         std::cerr << "Found some themes. Make a menu:" << std::endl;
     Menu menu("GTK+ Themes", "");
-    const std::string command = shell_quote_if_needed(FullExecPath);
+    // A pick runs tintswap for the same PekWM, as given or as detected here.
+    const std::string command = shell_quote_if_needed(FullExecPath) + pekwm_option_text(!options.pekwm.empty());
     for (const auto& [name, dir] : ThemePaths)
         menu.addExecEntry(name, command, "-s " + shell_quote(name), "", false);
     menu.printMenu(!options.command, out);

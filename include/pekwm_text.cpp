@@ -1,0 +1,185 @@
+#include "pekwm_text.hpp"
+
+#include <cstring>
+
+#include "quote.hpp"
+
+const char kNewlineStandIn[] = "\xE2\x86\xB5";
+const char kTabStandIn[] = "\xE2\x87\xA5";
+const char kDollarStandIn[] = "\xEF\xBC\x84";
+
+std::size_t pekwm_char_length(unsigned char byte)
+{
+    if (byte < 0xC0 || byte >= 0xFE)
+        return 1;
+    if (byte < 0xE0)
+        return 2;
+    if (byte < 0xF0)
+        return 3;
+    if (byte < 0xF8)
+        return 4;
+    return byte < 0xFC ? 5 : 6;
+}
+
+namespace {
+
+// Where PekWM 0.4 finds the shortcut mark: the first "_" that its UTF-8
+// walk meets as a character of its own.
+std::size_t first_shortcut_mark(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); i += pekwm_char_length(static_cast<unsigned char>(text[i]))) {
+        if (text[i] == '_')
+            return i;
+    }
+    return std::string::npos;
+}
+
+const char* label_specials(PekwmVersion version)
+{
+    switch (version) {
+    case PekwmVersion::v0_1:
+    case PekwmVersion::v0_2: return "\n\t";
+    case PekwmVersion::v0_3: return "\n\t$";
+    case PekwmVersion::v0_4: return "\n\t$_";
+    }
+    return "\n\t";
+}
+
+bool has_any(const std::string& text, const char* specials)
+{
+    for (char c : text) {
+        if (c != '\0' && std::strchr(specials, c) != nullptr)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string shown_label(const std::string& text, PekwmVersion version)
+{
+    if (!has_any(text, label_specials(version)))
+        return text;
+    const bool expands = version >= PekwmVersion::v0_3;
+    std::string shown;
+    shown.reserve(text.size() + 8);
+    bool escaped = false;  // PekWM's variable layer: the character after a "\" is never a variable
+    for (char c : text) {
+        if (c == '\n')
+            shown += kNewlineStandIn;
+        else if (c == '\t')
+            shown += kTabStandIn;
+        else if (c == '$' && expands && !escaped)
+            shown += kDollarStandIn;
+        else
+            shown += c;
+        escaped = !escaped && c == '\\';
+    }
+    if (version >= PekwmVersion::v0_4) {
+        std::size_t mark = first_shortcut_mark(shown);
+        if (mark != std::string::npos)
+            shown.insert(mark, 1, '_');
+    }
+    return shown;
+}
+
+std::size_t label_room(std::size_t size)
+{
+    return 2 * (3 * size + 1);
+}
+
+char* put_shown_label(char* dst, const std::string& text, PekwmVersion version)
+{
+    if (!has_any(text, label_specials(version)))
+        return put_label(dst, text);
+    return put_label(dst, shown_label(text, version));
+}
+
+const std::string& action_keyword(const std::string& action, PekwmVersion version)
+{
+    static const std::string shellExec = "ShellExec";
+    if (version >= PekwmVersion::v0_2 && action == "Exec")
+        return shellExec;
+    return action;
+}
+
+namespace {
+
+// Whether the byte at `at` starts a whole UTF-8 character as PekWM's walk
+// sees it (its continuation bytes all there), so that it swallows nothing else.
+bool whole_character_at(const std::string& text, std::size_t at)
+{
+    std::size_t length = pekwm_char_length(static_cast<unsigned char>(text[at]));
+    if (at + length > text.size())
+        return false;
+    for (std::size_t i = at + 1; i < at + length; ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80 || byte > 0xBF)
+            return false;
+    }
+    return true;
+}
+
+bool is_lone_lead(const std::string& text, std::size_t at)
+{
+    return static_cast<unsigned char>(text[at]) >= 0xC0 && pekwm_char_length(static_cast<unsigned char>(text[at])) > 1 &&
+           !whole_character_at(text, at);
+}
+
+} // namespace
+
+bool needs_lead_padding(const std::string& shell_text)
+{
+    for (std::size_t i = 0; i < shell_text.size(); ++i) {
+        if (is_lone_lead(shell_text, i))
+            return true;
+    }
+    return false;
+}
+
+std::string pad_lead_bytes(const std::string& shell_text)
+{
+    enum class Quote { none, single, dbl } quote = Quote::none;
+    bool escaped = false;
+    std::string out;
+    out.reserve(shell_text.size() + 8);
+    for (std::size_t i = 0; i < shell_text.size(); ++i) {
+        const char c = shell_text[i];
+        out += c;
+        if (escaped)
+            escaped = false;
+        else if (quote == Quote::single)
+            quote = c == '\'' ? Quote::none : quote;
+        else if (c == '\\')
+            escaped = true;
+        else if (quote == Quote::none && (c == '\'' || c == '"'))
+            quote = c == '\'' ? Quote::single : Quote::dbl;
+        else if (quote == Quote::dbl && c == '"')
+            quote = Quote::none;
+        if (is_lone_lead(shell_text, i)) {
+            // Enough quotes for the walk to swallow, in pairs: '' or "" is nothing to the shell.
+            std::size_t swallowed = pekwm_char_length(static_cast<unsigned char>(c)) - 1;
+            out.append(swallowed + swallowed % 2, quote == Quote::dbl ? '"' : '\'');
+        }
+    }
+    return out;
+}
+
+std::size_t shell_text_room(const std::string& text, PekwmVersion version)
+{
+    std::size_t room = 4 * text.size();
+    if (version >= PekwmVersion::v0_2) {
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) >= 0xC0)
+                room += 12;  // at most six quotes, each escaped as \"
+        }
+    }
+    return room;
+}
+
+char* put_shell_text(char* dst, const std::string& text, PekwmVersion version)
+{
+    if (version >= PekwmVersion::v0_2 && needs_lead_padding(text))
+        return put_action(dst, pad_lead_bytes(text));
+    return put_action(dst, text);
+}

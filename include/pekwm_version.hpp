@@ -1,0 +1,47 @@
+// Which PekWM reads our menus. The releases read menu text differently:
+// 0.1 runs Exec through the shell; from 0.2 on Exec splits its own words
+// (ShellExec uses the shell) and walks UTF-8 characters when it splits
+// actions; from 0.3 on labels expand $VARIABLES; from 0.4 on the first _
+// of a label marks a keyboard shortcut.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+enum class PekwmVersion { v0_1, v0_2, v0_3, v0_4 };
+
+// The PekWM that the printed menu is for; set once by each driver.
+extern PekwmVersion TargetPekwm;
+
+// "0.1.18", "0.3", "0.4.2", "1.0": the reading of that release (0.1 for
+// anything before 0.2, 0.4 for 0.4 and later); nothing for other text.
+std::optional<PekwmVersion> parse_pekwm_version(std::string_view text);
+
+// "0.1", "0.2", "0.3" or "0.4".
+const char* pekwm_version_name(PekwmVersion version);
+
+// What a program started by PekWM can see of it.
+struct PekwmSigns {
+    bool config_path = false;  // PEKWM_CONFIG_PATH is set (0.2 on)
+    bool wm_found = false;     // pekwm_wm is one of our ancestors (0.2 on)
+    bool sys_beside = false;   // pekwm_sys is installed beside it (0.4 on)
+    bool path_prefixed = false;  // our PATH is the WM's with a folder in front (Dynamic, 0.3 on)
+};
+
+PekwmVersion version_from_signs(const PekwmSigns& signs);
+
+// The signs of the running PekWM, read from the environment and /proc:
+// nothing but getenv when PEKWM_CONFIG_PATH is not set.
+PekwmSigns read_pekwm_signs();
+
+// version_from_signs(read_pekwm_signs()).
+PekwmVersion detect_pekwm_version();
+
+// The version that --pekwm gave (as parse_pekwm_version reads it), or,
+// when it gave none (""), the detected one.
+PekwmVersion chosen_pekwm_version(const std::string& given);
+
+// " --pekwm=V" for TargetPekwm, to hand the choice on to the runs that a
+// menu starts: when it was given, or is newer than 0.1; else nothing, so
+// that a menu for 0.1 reads as it always has.
+std::string pekwm_option_text(bool given);
