@@ -11,9 +11,9 @@
 
 namespace {
 
-const std::map<std::string, std::string>& pekwm_env()
+const Env& pekwm_env()
 {
-    static const std::map<std::string, std::string> env = {{"HOME", "/home/someone"}, {"USER", "someone"}};
+    static const Env env = {{"HOME", "/home/someone"}, {"USER", "someone"}};
     return env;
 }
 
@@ -89,12 +89,16 @@ Recorder::Recorder(const TempDir& dir) : mScript(dir / "record"), mRecord(dir / 
     ::chmod(mScript.c_str(), 0755);
 }
 
-std::vector<std::string> Recorder::pick(const PekNode& node) const
+std::vector<std::string> Recorder::pick(const PekNode& node, PekwmVersion version) const
 {
     std::remove(mRecord.c_str());
-    for (const PekAction& action : entry_actions(node, pekwm_env())) {
-        if (action.keyword == "Exec")
-            run_shell(action.rest + "\nwait");
+    for (const PekAction& action : entry_actions(node, pekwm_env(), version)) {
+        std::vector<std::string> argv = action_argv(action, version);
+        if (argv.empty() || action.keyword == "Dynamic")
+            continue;
+        if (argv[0] == "/bin/sh")
+            argv[2] += "\nwait";  // for the command it starts in the background
+        run(argv);
     }
     std::vector<std::string> args;
     if (::access(mRecord.c_str(), F_OK) != 0)
@@ -106,12 +110,12 @@ std::vector<std::string> Recorder::pick(const PekNode& node) const
     return args;
 }
 
-RunResult run_dynamic(const PekNode& node)
+RunResult run_dynamic(const PekNode& node, PekwmVersion version)
 {
-    std::vector<PekAction> actions = entry_actions(node, pekwm_env());
+    std::vector<PekAction> actions = entry_actions(node, pekwm_env(), version);
     if (actions.size() != 1 || actions[0].keyword != "Dynamic") {
         ADD_FAILURE() << "not a dynamic entry: " << node.value;
         return {};
     }
-    return run_shell(actions[0].rest);
+    return run(action_argv(actions[0], version));
 }

@@ -33,14 +33,14 @@ public:
     explicit Recorder(const TempDir& dir);
     const std::string& command() const { return mScript; }
 
-    // Runs an entry's actions as PekWM does (sh -c for Exec), waits for
-    // them, and returns the arguments that the recording script got.
-    std::vector<std::string> pick(const PekNode& entry) const;
+    // Runs an entry's actions as PekWM `version` does, waits for them, and
+    // returns the arguments that the recording script got.
+    std::vector<std::string> pick(const PekNode& entry, PekwmVersion version = PekwmVersion::v0_1) const;
 
 private:
     std::string mScript;
     std::string mRecord;
 };
 
-// What a Dynamic entry's command prints when PekWM runs it.
-RunResult run_dynamic(const PekNode& entry);
+// What a Dynamic entry's command prints when PekWM `version` runs it.
+RunResult run_dynamic(const PekNode& entry, PekwmVersion version = PekwmVersion::v0_1);

@@ -13,6 +13,7 @@
 
 #include "background.hpp"
 #include "pekwm_menu.hpp"
+#include "pekwm_text.hpp"
 #include "tempdir.hpp"
 
 namespace {
@@ -271,30 +272,52 @@ TEST_F(Tintswap, HomeFromTheUserDatabase)
 }
 
 // A theme picked from the menu as PekWM runs it: the exact name arrives.
-TEST_F(Tintswap, PickingAHardNameFromTheMenu)
+// Each PekWM release draws the label as the name (a "$" as its stand-in
+// from 0.3 on) and its pick switches to exactly that theme.
+TEST_F(Tintswap, PickingAHardNameFromTheMenuInEachPekwm)
 {
-    for (const std::string name : {"it's $5; ok", "a \"quoted\" \\ theme", "$_HOME"}) {
-        std::string dir = theme(user, name);
-        RunResult menu = tintswap({});
-        const PekNode* picked = nullptr;
+    const std::string dollar = kDollarStandIn;
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"it's $5; ok", "it's " + dollar + "5; ok"},
+        {"a \"quoted\" \\ theme", "a \"quoted\" \\ theme"},
+        {"$_HOME", dollar + "_HOME"},
+        {"\xc3; lone \xf0$x\xe9\\", "\xc3; lone \xf0" + dollar + "x\xe9\\"},
+        {"under_score", "under_score"},
+    };
+    for (const auto& [name, shown] : names)
+        theme(user, name);
+    for (PekwmVersion version : all_pekwm_versions()) {
+        RunResult menu = tintswap({std::string("--pekwm=") + pekwm_version_name(version)});
         std::vector<PekNode> items = parse_pekwm(menu.out);
-        for (const PekNode* entry : all_entries(items))
-            if (entry->value == name)
-                picked = entry;
-        ASSERT_NE(picked, nullptr) << menu.out;
-        std::vector<PekAction> actions = entry_actions(*picked, {{"HOME", home}});
-        ASSERT_EQ(actions.size(), 1u);
-        RunOptions options;
-        options.env = env;
-        EXPECT_EQ(run_shell(actions[0].rest + "\nwait", options).status, 0);
-        std::string written = read_file(rc);
-        std::string escaped;
-        for (char ch : dir) {
-            if (ch == '"' || ch == '\\')
-                escaped += '\\';
-            escaped += ch;
+        for (const auto& [name, shown] : names) {
+            const std::string want = version >= PekwmVersion::v0_3 ? shown : name;
+            const PekNode* picked = nullptr;
+            std::vector<std::string> warnings;
+            for (const PekNode* entry : all_entries(items)) {
+                if (drawn_label(entry->value, {{"HOME", home}}, version, &warnings) == want)
+                    picked = entry;
+            }
+            ASSERT_NE(picked, nullptr) << menu.out;
+            std::vector<PekAction> actions = entry_actions(*picked, {{"HOME", home}}, version, &warnings);
+            EXPECT_EQ(warnings, std::vector<std::string>{});
+            ASSERT_EQ(actions.size(), 1u);
+            std::vector<std::string> argv = action_argv(actions[0], version);
+            ASSERT_FALSE(argv.empty());
+            if (argv[0] == "/bin/sh")
+                argv[2] += "\nwait";
+            RunOptions options;
+            options.env = env;
+            EXPECT_EQ(run(argv, options).status, 0);
+            std::string written = read_file(rc);
+            std::string escaped;
+            for (char ch : user + "/" + name) {
+                if (ch == '"' || ch == '\\')
+                    escaped += '\\';
+                escaped += ch;
+            }
+            EXPECT_EQ(written.substr(0, written.find('\n')), "include \"" + escaped + "/gtk-2.0/gtkrc\"")
+                << name << " in PekWM " << pekwm_version_name(version);
         }
-        EXPECT_EQ(written.substr(0, written.find('\n')), "include \"" + escaped + "/gtk-2.0/gtkrc\"") << name;
     }
 }
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::map<std::string, std::string> kEnv = {{"HOME", "/home/someone"}, {"USER", "someone"}};
+const Env kEnv = {{"HOME", "/home/someone"}, {"USER", "someone"}};
 
 // Text that each layer (PekWM's quoted strings, its variables and action
 // split, the shell) treats specially somewhere.
@@ -75,7 +75,7 @@ TEST(Quote, ActionTextReachesTheShellExactly)
         std::string action = "Exec printf %s " + shell_quote(text);
         auto items = parse_pekwm("Entry = \"x\" { Actions = \"" + quote_action(action) + "\" }");
         ASSERT_EQ(items.size(), 1u);
-        std::vector<PekAction> actions = entry_actions(items[0], kEnv);
+        std::vector<PekAction> actions = entry_actions(items[0], kEnv, PekwmVersion::v0_1);
         ASSERT_EQ(actions.size(), 1u) << "for " << text;
         EXPECT_EQ(actions[0].keyword, "Exec");
         RunResult r = run_shell(actions[0].rest);
@@ -88,7 +88,7 @@ TEST(Quote, ShellSyntaxInSettingsIsLeftToTheShell)
 {
     std::string action = "Exec printf %s $HOME; printf %s ' done'";
     auto items = parse_pekwm("Entry = \"x\" { Actions = \"" + quote_action(action) + "\" }");
-    std::vector<PekAction> actions = entry_actions(items[0], kEnv);
+    std::vector<PekAction> actions = entry_actions(items[0], kEnv, PekwmVersion::v0_1);
     ASSERT_EQ(actions.size(), 1u);
     RunOptions options;
     options.env["HOME"] = "/h";
