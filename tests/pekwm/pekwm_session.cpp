@@ -1,4 +1,5 @@
 #include "pekwm_session.hpp"
+#include "real_pekwm.hpp"
 
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
 #include <X11/Xlib.h>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "process.hpp"
 #include "quote.hpp"
@@ -61,7 +63,9 @@ void write_config(const std::string& dir, const std::vector<RootItem>& root)
                               "}\n");
     write_file(dir + "/mouse", "");
     write_file(dir + "/autoproperties", "");
-    write_file(dir + "/start", "#!/bin/sh\n");
+    // PekWM runs its start file once it is set up, its focus given out.
+    write_file(dir + "/start", "#!/bin/sh\n: > '" + dir + "/started'\n");
+    ::chmod((dir + "/start").c_str(), 0755);
     std::string menu = "RootMenu = \"Root\" {\n";
     for (const RootItem& item : root) {
         menu += "    Submenu = \"" + quote_label(item.title) + "\" {\n";
@@ -90,8 +94,9 @@ std::string unhex(const std::string& hex)
 
 } // namespace
 
-PekwmSession::PekwmSession(const TempDir& home, const std::vector<RootItem>& root,
+PekwmSession::PekwmSession(const PekwmBuild& build, const TempDir& home, const std::vector<RootItem>& root,
                            const std::vector<std::pair<std::string, std::string>>& env)
+    : mVersion(build.version)
 {
     std::string dir = home / ".pekwm";
     ::mkdir(dir.c_str(), 0755);
@@ -100,30 +105,17 @@ PekwmSession::PekwmSession(const TempDir& home, const std::vector<RootItem>& roo
     RunOptions options;
     options.env["DISPLAY"] = mX.display();
     options.env["HOME"] = home.path();
+    options.env["LC_ALL"] = "C.UTF-8";
     for (const auto& [name, value] : env)
         options.env[name] = value;
-    mWm = std::make_unique<Background>(std::vector<std::string>{"pekwm", "--config", dir + "/config"}, options);
+    mWm = std::make_unique<Background>(std::vector<std::string>{build.pekwm, "--config", dir + "/config"}, options);
 
     XSetErrorHandler(ignore_x_errors);
     mDisplay = XOpenDisplay(mX.display().c_str());
     if (mDisplay == nullptr)
         throw std::runtime_error("cannot open display " + mX.display());
-    // PekWM is up once it has claimed the screen.
-    Display* d = static_cast<Display*>(mDisplay);
-    Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    bool up = poll_until([&] {
-        Atom type;
-        int format;
-        unsigned long items = 0, after;
-        unsigned char* data = nullptr;
-        XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format, &items,
-                           &after, &data);
-        if (data)
-            XFree(data);
-        return items > 0;
-    });
-    if (!up)
-        throw std::runtime_error("pekwm did not start");
+    if (!poll_until([&] { return ::access((dir + "/started").c_str(), F_OK) == 0; }, std::chrono::seconds(20)))
+        throw std::runtime_error("PekWM " + build.version + " did not run its start file");
 }
 
 PekwmSession::~PekwmSession()
@@ -170,13 +162,8 @@ bool PekwmSession::waitFor(int menus, std::chrono::milliseconds limit) const
 
 void PekwmSession::openMenu(int rootIndex, const std::vector<int>& path)
 {
-    // PekWM claims the screen a moment before it grabs its keys: try again.
-    bool shown = false;
-    for (int attempt = 0; attempt < 10 && !shown; ++attempt) {
-        keys({"super+r"});
-        shown = waitFor(1, std::chrono::milliseconds(1000));
-    }
-    ASSERT_TRUE(shown) << "the root menu did not show";
+    keys({"super+r"});
+    ASSERT_TRUE(waitFor(1)) << "the root menu did not show";
     std::vector<std::string> moves(static_cast<std::size_t>(rootIndex), "Down");
     moves.push_back("Right");
     keys(moves);
@@ -209,7 +196,8 @@ void PekwmSession::screenshot(const std::string& name) const
     ::mkdir(PEKWM_SHOTS_DIR, 0755);
     RunOptions options;
     options.env["DISPLAY"] = mX.display();
-    run({"import", "-window", "root", std::string(PEKWM_SHOTS_DIR) + "/" + name + ".png"}, options);
+    run({"import", "-window", "root", std::string(PEKWM_SHOTS_DIR) + "/pekwm-" + mVersion + "-" + name + ".png"},
+        options);
 }
 
 CallLog::CallLog(const TempDir& dir) : mScript(dir / "record-call"), mLog(dir / "calls.log")
@@ -239,4 +227,14 @@ std::vector<std::vector<std::string>> CallLog::waitForCalls(std::size_t calls) c
         return out.size() >= calls;
     });
     return out;
+}
+
+std::string release_test_name(const testing::TestParamInfo<std::string>& info)
+{
+    std::string name = "PekWM" + info.param;
+    for (char& c : name) {
+        if (c == '.')
+            c = '_';
+    }
+    return name;
 }

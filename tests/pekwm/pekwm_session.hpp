@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "background.hpp"
+#include "pekwm_builds.hpp"
 #include "tempdir.hpp"
 
 struct RootItem {
@@ -16,9 +17,10 @@ struct RootItem {
 
 class PekwmSession {
 public:
-    // Starts PekWM with a root menu of one submenu per item, each holding a
-    // single `Entry { Actions = "Dynamic <command>" }`.
-    PekwmSession(const TempDir& home, const std::vector<RootItem>& root,
+    // Starts `build` with a root menu of one submenu per item, each holding
+    // a single `Entry { Actions = "Dynamic <command>" }`, and waits until
+    // it has run its start file, its last step before it takes keys.
+    PekwmSession(const PekwmBuild& build, const TempDir& home, const std::vector<RootItem>& root,
                  const std::vector<std::pair<std::string, std::string>>& env = {});
     ~PekwmSession();
 
@@ -32,7 +34,8 @@ public:
     void pick(int items);
     // Closes every menu.
     void closeMenus();
-    // Saves a picture of the screen in the test outputs as `name`.png.
+    // Saves a picture of the screen in the test outputs as
+    // pekwm-<version>-`name`.png.
     void screenshot(const std::string& name) const;
 
     // Visible menu windows.
@@ -42,6 +45,7 @@ private:
     void keys(const std::vector<std::string>& names) const;
     bool waitFor(int menus, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
+    std::string mVersion;
     XServer mX;
     std::unique_ptr<Background> mWm;
     void* mDisplay = nullptr;  // Display*, kept for the window count

@@ -1,4 +1,5 @@
-// tintswap's theme menu in the real PekWM: picking a theme switches to it.
+// tintswap's theme menu in each real PekWM release: picking a theme
+// switches to exactly it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,18 +10,26 @@
 
 #include "pekwm_session.hpp"
 #include "quote.hpp"
+#include "real_pekwm.hpp"
 
-TEST(PekwmTintswap, PickingAThemeSwitchesToExactlyIt)
+namespace {
+
+class PekwmTintswap : public RealPekwm {};
+
+} // namespace
+
+TEST_P(PekwmTintswap, PickingAThemeSwitchesToExactlyIt)
 {
     TempDir tmp;
     tmp.mkdir(".themes");
-    std::vector<std::string> names = {"it's blue", "two words"};
+    // In the menu's byte order.
+    std::vector<std::string> names = {"$_HOME $5", "it's blue", "my_theme", "two words", "\xc3; \xf0$x \xe9\\"};
     for (const std::string& name : names) {
         std::filesystem::create_directories(tmp / ".themes/" + name + "/gtk-2.0");
         tmp.write(".themes/" + name + "/gtk-2.0/gtkrc", "# " + name + "\n");
     }
     tmp.mkdir("prefix");
-    PekwmSession pekwm(tmp, {{"Themes", shell_quote_if_needed(TINTSWAP_BIN)}},
+    PekwmSession pekwm(build, tmp, {{"Themes", shell_quote_if_needed(TINTSWAP_BIN)}},
                        {{"GTK_DATA_PREFIX", tmp / "prefix"}});
 
     const std::string rc = tmp / ".gtkrc-2.0";
@@ -29,7 +38,14 @@ TEST(PekwmTintswap, PickingAThemeSwitchesToExactlyIt)
         if (i == 0)
             pekwm.screenshot("tintswap-themes");
         pekwm.pick(static_cast<int>(i));
-        const std::string want = "include \"" + tmp / ".themes/" + names[i] + "/gtk-2.0/gtkrc\"";
+        std::string path = tmp / ".themes/" + names[i];
+        std::string want = "include \"";
+        for (char c : path) {
+            if (c == '"' || c == '\\')
+                want += '\\';
+            want += c;
+        }
+        want += "/gtk-2.0/gtkrc\"";
         std::string first;
         for (int tries = 0; tries < 500 && first != want; ++tries) {
             std::ifstream in(rc);
@@ -41,3 +57,5 @@ TEST(PekwmTintswap, PickingAThemeSwitchesToExactlyIt)
         pekwm.closeMenus();
     }
 }
+
+INSTANTIATE_FOR_EACH_PEKWM(PekwmTintswap);

@@ -373,18 +373,21 @@ std::string drawn_label(const std::string& value, const Env& env, PekwmVersion v
     if (version < PekwmVersion::v0_3)
         return value;
     std::string label = expand_variables(value, env, version, warnings);
-    if (version >= PekwmVersion::v0_4) {  // parsePMenuName: the first "_" marks the shortcut
-        for (std::size_t pos = 0; pos < label.size(); pos += utf8_char(label, pos).size()) {
-            if (label[pos] == '_') {
-                label.erase(pos, 1);
-                break;
-            }
-        }
-    }
+    if (version >= PekwmVersion::v0_4)
+        label = without_shortcut_mark(label);
     label = label.substr(0, label.find('\n'));
     for (char& c : label) {
         if (c == '\t')
             c = ' ';
+    }
+    return label;
+}
+
+std::string without_shortcut_mark(const std::string& label)
+{
+    for (std::size_t pos = 0; pos < label.size(); pos += utf8_char(label, pos).size()) {
+        if (label[pos] == '_')
+            return label.substr(0, pos) + label.substr(pos + 1);
     }
     return label;
 }

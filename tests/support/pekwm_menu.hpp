@@ -58,6 +58,10 @@ std::vector<std::string> action_argv(const PekAction& action, PekwmVersion versi
 std::string drawn_label(const std::string& value, const Env& env, PekwmVersion version,
                         std::vector<std::string>* warnings = nullptr);
 
+// PekWM 0.4's parsePMenuName: the label without its first "_" (met as a
+// character of its own), which marks the keyboard shortcut.
+std::string without_shortcut_mark(const std::string& label);
+
 // All Entry nodes below `items`, depth first, in order.
 std::vector<const PekNode*> all_entries(const std::vector<PekNode>& items);
 

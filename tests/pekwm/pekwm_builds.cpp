@@ -1,0 +1,46 @@
+#include "pekwm_builds.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "process.hpp"
+
+const std::vector<std::string>& tested_pekwm_releases()
+{
+    static const std::vector<std::string> releases = {"0.1.18", "0.2.1", "0.3.2", "0.4.1"};
+    return releases;
+}
+
+namespace {
+
+std::optional<PekwmBuild> debian_pekwm(const std::string& version, std::string& why)
+{
+    RunResult r = run({"pekwm", "--version"});
+    if (r.status != 0 || r.out.find("version " + version) == std::string::npos) {
+        why = "PekWM " + version + " is Debian's package pekwm, which is not installed here (pekwm --version: " +
+              r.out + r.err + ")";
+        return std::nullopt;
+    }
+    return PekwmBuild{version, "pekwm", ""};
+}
+
+} // namespace
+
+std::optional<PekwmBuild> find_pekwm(const std::string& version, std::string& why)
+{
+    if (version == "0.1.18")
+        return debian_pekwm(version, why);
+    std::ifstream list(PEKWM_BUILDS_FILE);
+    for (std::string line; std::getline(list, line);) {
+        std::istringstream words(line);
+        std::string built, prefix;
+        if (words >> built >> prefix && built == version) {
+            std::string cfg = prefix + "/bin/pekwm_cfg";
+            return PekwmBuild{version, prefix + "/bin/pekwm", ::access(cfg.c_str(), X_OK) == 0 ? cfg : ""};
+        }
+    }
+    why = "PekWM " + version + " was not built for this run: give the folder of the PekWM release sources, "
+          "as in `make test PEKWM_SOURCES=../shared/pekwm` (it holds pekwm-" + version + ".tar.gz)";
+    return std::nullopt;
+}

@@ -1,0 +1,19 @@
+// The PekWM releases that the real-PekWM tests run: Debian's 0.1.18 and the
+// releases that the test set-up built from their sources.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+struct PekwmBuild {
+    std::string version;  // "0.1.18", "0.2.1", ...
+    std::string pekwm;    // the program to start
+    std::string cfg;      // its pekwm_cfg, which prints how it reads a file; "" when it has none
+};
+
+// The releases the tests are written for.
+const std::vector<std::string>& tested_pekwm_releases();
+
+// The build of `version`, or nothing and in `why` what is missing and how
+// to get it.
+std::optional<PekwmBuild> find_pekwm(const std::string& version, std::string& why);
