@@ -9,15 +9,24 @@ WERROR         ?= $(if $(CI),ON,OFF)
 JOBS           ?= $(shell nproc 2>/dev/null || echo 2)
 # `make install` puts the programs under $(DESTDIR)$(PREFIX).
 PREFIX         ?= /usr/local
+# A folder of PekWM release sources (pekwm-0.2.1.tar.gz, ...): `make test`
+# then builds those releases once, into PEKWM_CACHE, and runs the real-PekWM
+# tests in each of them too. Without it they run in Debian's pekwm only.
+PEKWM_SOURCES  ?=
+PEKWM_CACHE    ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/quillfold/pekwm
+PEKWM_LIST      = $(abspath $(BUILD))/pekwm-builds.txt
 
 # What the build needs, and what the tests need beside it.
 BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libgtk2.0-dev libx11-dev
 TEST_PACKAGES  = xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
                  groff-base mandoc bash-completion
+# What the PekWM releases need to build.
+PEKWM_PACKAGES = libx11-dev libxext-dev libxft-dev libxinerama-dev libxrandr-dev libxpm-dev \
+                 libxmu-dev libpng-dev libjpeg-dev libcurl4-openssl-dev libpango1.0-dev
 
 CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps configure build run install test test-sanitize clean
+.PHONY: all deps test-deps configure build run install pekwm-builds test test-sanitize clean
 
 all: build
 
@@ -57,12 +66,26 @@ run: build
 install: build
 	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
-test: test-deps build
+# The PekWM releases in PEKWM_SOURCES, built or taken from the cache, listed
+# for the tests in $(PEKWM_LIST).
+pekwm-builds:
+ifneq ($(strip $(PEKWM_SOURCES)),)
+	$(call install_missing,$(PEKWM_PACKAGES))
+	@mkdir -p $(BUILD)
+	bash tests/pekwm/build-pekwm.sh "$(PEKWM_SOURCES)" "$(PEKWM_CACHE)" "$(PEKWM_LIST)"
+else
+	@mkdir -p $(BUILD) && rm -f $(PEKWM_LIST)
+	@echo "Real-PekWM tests: Debian's pekwm only. For PekWM 0.2.1, 0.3.2 and 0.4.1 too, give the folder"
+	@echo "of their release sources: make test PEKWM_SOURCES=DIR"
+endif
+
+test: test-deps build pekwm-builds
 	cd $(BUILD) && ctest --output-on-failure --timeout 300 -j $(JOBS)
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: test-deps
-	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DQF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+test-sanitize: test-deps pekwm-builds
+	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DQF_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+	      -DQF_PEKWM_BUILDS=$(PEKWM_LIST)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 300 -j $(JOBS)
 
