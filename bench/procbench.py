@@ -198,10 +198,16 @@ def short_run(work, env, runs, quillfold, floor):
     shutil.rmtree(f"{short}/dir01")
     os.mkdir(f"{short}/dir00")
     os.mkdir(f"{short}/dir01")
+    # Under PekWM 0.2 and later the first run looks for the running PekWM
+    # (here it finds none, the longest search); nested runs are told.
+    pekwm_env = dict(env, PEKWM_CONFIG_PATH=f"{work}/pekwm-config")
     results = measure({"floor_scan 1 (static)": [[floor, "1", short]],
                        "quillfold": [[quillfold, short]],
+                       "quillfold --pekwm=0.4": [[quillfold, "--pekwm=0.4", short]],
                        "ls -f": [["ls", "-f", short]]}, runs * 5, env)
-    report("one short run: 20 files, 2 sub-directories", results, "floor_scan 1 (static)", [("quillfold", 1.5)])
+    results.update(measure({"quillfold, looking for PekWM": [[quillfold, short]]}, runs * 5, pekwm_env))
+    report("one short run: 20 files, 2 sub-directories", results, "floor_scan 1 (static)",
+           [("quillfold", 1.5), ("quillfold --pekwm=0.4", 1.5), ("quillfold, looking for PekWM", 1.5)])
 
 
 def fifty_nested(work, env, runs, quillfold, floor):
@@ -213,10 +219,14 @@ def fifty_nested(work, env, runs, quillfold, floor):
     printed = subprocess.run([quillfold, fifty], capture_output=True, text=True, check=True).stdout
     nested = nested_commands(printed)
     assert len(nested) == 50, len(nested)
+    printed = subprocess.run([quillfold, "--pekwm=0.4", fifty], capture_output=True, text=True, check=True).stdout
+    nested_04 = nested_commands(printed)
+    assert len(nested_04) == 50 and "--pekwm=0.4" in nested_04[0], nested_04[:1]
     results = measure({"floor_scan 1 × 51": [[floor, "1", fifty]] + [[floor, "1", c[-1]] for c in nested],
-                       "quillfold and its 50 nested runs": [[quillfold, fifty]] + nested}, runs, env)
+                       "quillfold and its 50 nested runs": [[quillfold, fifty]] + nested,
+                       "the same for PekWM 0.4": [[quillfold, "--pekwm=0.4", fifty]] + nested_04}, runs, env)
     report("opening a menu of 50 nested menus", results, "floor_scan 1 × 51",
-           [("quillfold and its 50 nested runs", 1.5)])
+           [("quillfold and its 50 nested runs", 1.5), ("the same for PekWM 0.4", 1.5)])
 
 
 def flat_and_memory(work, env, runs, quillfold, floor, flat_sizes, only):
