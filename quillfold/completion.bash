@@ -1,11 +1,24 @@
 # bash completion for quillfold: its options, and directories for DIRECTORY.
+
+# Whether the word being completed is the VERSION of --pekwm, written as
+# "--pekwm VERSION" or "--pekwm=VERSION" (which bash cuts at the "=").
+_pekwm_version_wanted()
+{
+    local prev=${COMP_WORDS[COMP_CWORD-1]}
+    [[ $prev == --pekwm ]] || [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --pekwm ]]
+}
+
 _quillfold()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     local options="-l --levels -f --files -n --length -m --fman -e --exec -h --hidden
         -t --temp -d --no-dynamic --folder-icon --file-icon -c --as-command -i --use-icons
-        --debug --help --usage --version"
+        --pekwm --debug --help --usage --version"
     COMPREPLY=()
+    if _pekwm_version_wanted; then
+        mapfile -t COMPREPLY < <(compgen -W "0.1 0.2 0.3 0.4" -- "$cur")
+        return
+    fi
     case $prev in
         -l | --levels | -f | --files | -n | --length)
             return ;;  # a number

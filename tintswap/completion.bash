@@ -4,6 +4,10 @@ _tintswap()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
+    if [[ $prev == --pekwm ]] || [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --pekwm ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "0.1 0.2 0.3 0.4" -- "$cur")
+        return
+    fi
     if [[ $prev == -s || $prev == --set ]]; then
         # What was typed so far, without the shell's quoting of it.
         local typed=${cur#[\"\']}
@@ -15,7 +19,7 @@ _tintswap()
         return
     fi
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu --debug --help --usage --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu --pekwm --debug --help --usage --version" -- "$cur")
     fi
 }
 complete -F _tintswap tintswap

@@ -30,6 +30,8 @@ expect_eq "quillfold directories, not files" "$(complete_words _quillfold quillf
 expect_eq "quillfold directory with a blank" "$(complete_words _quillfold quillfold My)" "My Photos"
 expect_eq "quillfold long options" "$(complete_words _quillfold quillfold --f)" $'--file-icon\n--files\n--fman\n--folder-icon'
 expect_eq "quillfold option value" "$(complete_words _quillfold quillfold -l '')" ""
+expect_eq "quillfold PekWM versions" "$(complete_words _quillfold quillfold --pekwm = '')" $'0.1\n0.2\n0.3\n0.4'
+expect_eq "quillfold PekWM version" "$(complete_words _quillfold quillfold --pekwm 0.3)" "0.3"
 
 # tintswap's theme names come from the real program, under its own X server.
 mkdir -p "$work/home/.themes" "$work/prefix"
@@ -47,4 +49,5 @@ expect_eq "tintswap themes" "$(complete_words _tintswap "$tintswap" -s Bl)" $'Bl
 expect_eq "tintswap theme after an escaped blank" "$(complete_words _tintswap "$tintswap" --set 'Blue\ D')" 'Blue\ Dark'
 expect_eq "tintswap theme with a quote" "$(complete_words _tintswap "$tintswap" -s it)" "it\\'s\\ red"
 expect_eq "tintswap options" "$(complete_words _tintswap "$tintswap" --s)" "--set"
+expect_eq "tintswap PekWM versions" "$(complete_words _tintswap "$tintswap" --pekwm = 0.)" $'0.1\n0.2\n0.3\n0.4'
 finish
