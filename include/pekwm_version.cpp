@@ -1,5 +1,6 @@
 #include "pekwm_version.hpp"
 
+#include <argp.h>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -62,6 +63,15 @@ const char* pekwm_version_name(PekwmVersion version)
     case PekwmVersion::v0_4: return "0.4";
     }
     return "0.1";
+}
+
+void take_pekwm_option(const argp_state* state, const char* arg, std::string& into)
+{
+    std::optional<PekwmVersion> version = parse_pekwm_version(arg);
+    if (!version)
+        argp_error(state, "--pekwm: '%s' is not a PekWM version, such as 0.1.18 or 0.4.1", arg);
+    else
+        into = pekwm_version_name(*version);
 }
 
 PekwmVersion version_from_signs(const PekwmSigns& signs)

@@ -34,6 +34,12 @@ PekwmVersion version_from_signs(const PekwmSigns& signs);
 // nothing but getenv when PEKWM_CONFIG_PATH is not set.
 PekwmSigns read_pekwm_signs();
 
+struct argp_state;
+
+// The argp callback's part for --pekwm=VERSION: stores the version's name
+// ("0.1".."0.4") in `into`, or ends the run with a usage error (64).
+void take_pekwm_option(const argp_state* state, const char* arg, std::string& into);
+
 // version_from_signs(read_pekwm_signs()).
 PekwmVersion detect_pekwm_version();
 

@@ -52,13 +52,7 @@ error_t parse_opt(int key, char* arg, argp_state* state)
     case 'h': args->show_hidden = true; break;
     case 'n': args->filename = std::atoi(arg); break;
     case 'd': args->make_dynamic = false; break;
-    case 4: {
-        auto version = parse_pekwm_version(arg);
-        if (!version)
-            argp_error(state, "--pekwm: '%s' is not a PekWM version, such as 0.1.18 or 0.4.1", arg);
-        args->pekwm = pekwm_version_name(*version);
-        break;
-    }
+    case 4: take_pekwm_option(state, arg, args->pekwm); break;
     case ARGP_KEY_ARG:
         if (state->arg_num > 1)
             argp_usage(state);

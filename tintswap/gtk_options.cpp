@@ -37,13 +37,7 @@ error_t parse_opt(int key, char* arg, argp_state* state)
         args->list = true;
         break;
     case 2: args->debug = true; break;
-    case 3: {
-        auto version = parse_pekwm_version(arg);
-        if (!version)
-            argp_error(state, "--pekwm: '%s' is not a PekWM version, such as 0.1.18 or 0.4.1", arg);
-        args->pekwm = pekwm_version_name(*version);
-        break;
-    }
+    case 3: take_pekwm_option(state, arg, args->pekwm); break;
     default: return ARGP_ERR_UNKNOWN;
     }
     return 0;
