@@ -45,13 +45,11 @@ const char* label_specials(PekwmVersion version)
     return "\n\t";
 }
 
+// Whether `text` holds one of `specials` (a NUL in it counts too, which
+// only sends it the slow, exact way).
 bool has_any(const std::string& text, const char* specials)
 {
-    for (char c : text) {
-        if (c != '\0' && std::strchr(specials, c) != nullptr)
-            return true;
-    }
-    return false;
+    return std::strcspn(text.c_str(), specials) != text.size();
 }
 
 } // namespace
@@ -83,24 +81,19 @@ std::string shown_label(const std::string& text, PekwmVersion version)
     return shown;
 }
 
-std::size_t label_room(std::size_t size)
-{
-    return 2 * (3 * size + 1);
-}
-
 char* put_shown_label(char* dst, const std::string& text, PekwmVersion version)
 {
+    if (version < PekwmVersion::v0_3)  // the stand-ins alone, in the escaping pass
+        return put_one_line_label(dst, text, kNewlineStandIn, kTabStandIn);
     if (!has_any(text, label_specials(version)))
         return put_label(dst, text);
     return put_label(dst, shown_label(text, version));
 }
 
-const std::string& action_keyword(const std::string& action, PekwmVersion version)
+const std::string& keyword_from_0_2(const std::string& action)
 {
     static const std::string shellExec = "ShellExec";
-    if (version >= PekwmVersion::v0_2 && action == "Exec")
-        return shellExec;
-    return action;
+    return action == "Exec" ? shellExec : action;
 }
 
 namespace {
@@ -165,21 +158,19 @@ std::string pad_lead_bytes(const std::string& shell_text)
     return out;
 }
 
-std::size_t shell_text_room(const std::string& text, PekwmVersion version)
+std::size_t padded_shell_text_room(const std::string& text)
 {
     std::size_t room = 4 * text.size();
-    if (version >= PekwmVersion::v0_2) {
-        for (char c : text) {
-            if (static_cast<unsigned char>(c) >= 0xC0)
-                room += 12;  // at most six quotes, each escaped as \"
-        }
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0xC0)
+            room += 12;  // at most six quotes, each escaped as \"
     }
     return room;
 }
 
-char* put_shell_text(char* dst, const std::string& text, PekwmVersion version)
+char* put_padded_shell_text(char* dst, const std::string& text)
 {
-    if (version >= PekwmVersion::v0_2 && needs_lead_padding(text))
+    if (needs_lead_padding(text))
         return put_action(dst, pad_lead_bytes(text));
     return put_action(dst, text);
 }

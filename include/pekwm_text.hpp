@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pekwm_version.hpp"
+#include "quote.hpp"
 
 // Stand-ins for what no label can show: a newline, a tab, and from 0.3 on
 // a "$" that PekWM would expand (or warn about).
@@ -19,11 +20,19 @@ std::string shown_label(const std::string& text, PekwmVersion version);
 // That label escaped for PekWM's quoted strings, written at `dst`, which
 // has label_room(text.size()) bytes; returns the end of what was written.
 char* put_shown_label(char* dst, const std::string& text, PekwmVersion version);
-std::size_t label_room(std::size_t size);
+inline std::size_t label_room(std::size_t size)
+{
+    return 2 * (3 * size + 1);
+}
 
 // The action keyword as `version` knows it: from 0.2 on Exec no longer
 // uses the shell, ShellExec does.
-const std::string& action_keyword(const std::string& action, PekwmVersion version);
+const std::string& keyword_from_0_2(const std::string& action);
+
+inline const std::string& action_keyword(const std::string& action, PekwmVersion version)
+{
+    return version == PekwmVersion::v0_1 ? action : keyword_from_0_2(action);
+}
 
 // How many bytes PekWM's UTF-8 walk takes for a character starting with `byte`.
 std::size_t pekwm_char_length(unsigned char byte);
@@ -36,6 +45,17 @@ bool needs_lead_padding(const std::string& shell_text);
 std::string pad_lead_bytes(const std::string& shell_text);
 
 // Shell text escaped as action text for `version`, written at `dst`, which
-// has shell_text_room(text) bytes.
-char* put_shell_text(char* dst, const std::string& text, PekwmVersion version);
-std::size_t shell_text_room(const std::string& text, PekwmVersion version);
+// has shell_text_room(text) bytes. Inline for 0.1, which needs no padding:
+// every entry of a large listing comes here.
+char* put_padded_shell_text(char* dst, const std::string& text);
+std::size_t padded_shell_text_room(const std::string& text);
+
+inline char* put_shell_text(char* dst, const std::string& text, PekwmVersion version)
+{
+    return version == PekwmVersion::v0_1 ? put_action(dst, text) : put_padded_shell_text(dst, text);
+}
+
+inline std::size_t shell_text_room(const std::string& text, PekwmVersion version)
+{
+    return version == PekwmVersion::v0_1 ? 4 * text.size() : padded_shell_text_room(text);
+}

@@ -82,6 +82,19 @@ char* put_action(char* dst, const std::string& text)
         put_action_char);
 }
 
+char* put_one_line_label(char* dst, const std::string& text, const char* newline, const char* tab)
+{
+    auto escape = [newline, tab](char* out, char c) {
+        if (c == '\n' || c == '\t') {
+            const char* stand_in = c == '\n' ? newline : tab;
+            return std::copy_n(stand_in, std::strlen(stand_in), out);
+        }
+        return put_label_char(out, c);
+    };
+    return put_escaped(
+        dst, text, "\\\"\n\t", [](char c) { return c == '\\' || c == '"' || c == '\n' || c == '\t'; }, escape);
+}
+
 std::string quote_label(const std::string& text)
 {
     return quoted<put_label>(text, 2);

@@ -16,6 +16,10 @@ std::string quote_action(const std::string& text);
 char* put_label(char* dst, const std::string& text);
 char* put_action(char* dst, const std::string& text);
 
+// put_label with each newline and each tab written as `newline` and `tab`
+// (3 bytes at most each), for a label that must show on one line.
+char* put_one_line_label(char* dst, const std::string& text, const char* newline, const char* tab);
+
 // One POSIX shell word: 'text', each ' written as '\''.
 std::string shell_quote(const std::string& text);
 
