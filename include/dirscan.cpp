@@ -1,9 +1,16 @@
 #include "dirscan.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+int (*scan_status_query)(int dir_fd, const char* name, struct stat* st, int flags) = ::fstatat;
+bool scan_ignores_entry_types = false;
 
 namespace {
 
@@ -36,14 +43,15 @@ bool is_dot_or_dotdot(const char* name)
 void examine(int dirfd, const char* name, DirEntry& entry)
 {
     struct stat st;
-    if (::fstatat(dirfd, name, &st, 0) == 0) {
+    if (scan_status_query(dirfd, name, &st, 0) == 0) {
         entry.type = type_of_mode(st.st_mode);
+        entry.target = {st.st_dev, st.st_ino};
         return;
     }
     int code = errno;
     if (!entry.is_link && code == ENOENT) {  // unknown type: was it a dangling link?
         struct stat own;
-        entry.is_link = ::fstatat(dirfd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+        entry.is_link = scan_status_query(dirfd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
     }
     entry.type = entry.is_link && is_absence(code) ? EntryType::broken_link : EntryType::error;
     entry.error = system_error(code);
@@ -51,7 +59,7 @@ void examine(int dirfd, const char* name, DirEntry& entry)
 
 void classify(int dirfd, const dirent* d, DirEntry& entry)
 {
-    switch (d->d_type) {
+    switch (scan_ignores_entry_types ? static_cast<unsigned char>(DT_UNKNOWN) : d->d_type) {
     case DT_DIR:
         entry.type = EntryType::directory;
         return;
@@ -73,12 +81,17 @@ void classify(int dirfd, const dirent* d, DirEntry& entry)
 
 } // namespace
 
-std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit)
+std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                           const std::function<bool(std::string_view)>& wanted)
 {
-    DIR* stream = ::opendir(dir.c_str());
-    if (stream == nullptr)
-        return describe_error("cannot open directory", dir, system_error(errno));
-    const int dirfd = ::dirfd(stream);
+    int fd = open_path(dir, O_RDONLY | O_DIRECTORY);
+    DIR* stream = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (stream == nullptr) {
+        int code = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return describe_error("cannot open directory", dir, system_error(code));
+    }
     std::string failure;
     for (;;) {
         errno = 0;
@@ -88,15 +101,75 @@ std::string scan_directory(const std::string& dir, const std::function<bool(cons
                 failure = describe_error("cannot read directory", dir, system_error(errno));
             break;
         }
-        if (is_dot_or_dotdot(d->d_name))
+        if (is_dot_or_dotdot(d->d_name) || (wanted && !wanted(d->d_name)))
             continue;
-        DirEntry entry{d->d_name, EntryType::other, false, {}, dirfd};
-        classify(dirfd, d, entry);
+        DirEntry entry{d->d_name, EntryType::other, false, {}, fd, {}};
+        classify(fd, d, entry);
         if (!visit(entry))
             break;
     }
     ::closedir(stream);
     return failure;
+}
+
+namespace {
+
+// The folder that holds the last element of `path`, opened one element at
+// a time, and that last element; for paths too long to open at once.
+int open_parent_by_pieces(const std::string& path, std::string& last)
+{
+    std::vector<std::string> elements;
+    for (std::size_t at = 0; (at = path.find_first_not_of('/', at)) != std::string::npos;) {
+        std::size_t end = std::min(path.find('/', at), path.size());
+        elements.push_back(path.substr(at, end - at));
+        at = end;
+    }
+    last = elements.empty() ? "." : elements.back();
+    if (!elements.empty())
+        elements.pop_back();
+    int fd = ::open(path.front() == '/' ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; fd >= 0 && i < elements.size(); ++i) {
+        int next = ::openat(fd, elements[i].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        int code = errno;
+        ::close(fd);
+        errno = code;
+        fd = next;
+    }
+    return fd;
+}
+
+} // namespace
+
+int open_path(const std::string& path, int flags)
+{
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd >= 0 || errno != ENAMETOOLONG)
+        return fd;
+    std::string last;
+    int parent = open_parent_by_pieces(path, last);
+    if (parent < 0)
+        return -1;
+    fd = ::openat(parent, last.c_str(), flags | O_CLOEXEC);
+    int code = errno;
+    ::close(parent);
+    errno = code;
+    return fd;
+}
+
+bool folder_id(const std::string& path, FolderId& id)
+{
+    struct stat st;
+    int fd = -1;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno != ENAMETOOLONG || (fd = open_path(path, O_PATH)) < 0)
+            return false;
+        bool ok = ::fstat(fd, &st) == 0;
+        ::close(fd);
+        if (!ok)
+            return false;
+    }
+    id = {st.st_dev, st.st_ino};
+    return true;
 }
 
 PathStatus path_status(const std::string& path)
@@ -107,7 +180,14 @@ PathStatus path_status(const std::string& path)
 PathStatus path_status_at(int dir_fd, const std::string& path)
 {
     struct stat st;
-    if (::fstatat(dir_fd, path.c_str(), &st, 0) == 0) {
+    int status = ::fstatat(dir_fd, path.c_str(), &st, 0);
+    if (status != 0 && errno == ENAMETOOLONG && dir_fd == AT_FDCWD) {
+        int fd = open_path(path, O_PATH);
+        status = fd < 0 ? -1 : ::fstat(fd, &st);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (status == 0) {
         EntryType type = type_of_mode(st.st_mode);
         return {type == EntryType::directory ? PathType::directory
                 : type == EntryType::regular ? PathType::regular

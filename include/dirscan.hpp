@@ -4,7 +4,18 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <system_error>
+#include <tuple>
+
+// What a folder is, whatever path leads to it.
+struct FolderId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool operator<(const FolderId& other) const { return std::tie(dev, ino) < std::tie(other.dev, other.ino); }
+    bool operator==(const FolderId& other) const { return dev == other.dev && ino == other.ino; }
+};
 
 enum class EntryType {
     directory,
@@ -20,13 +31,31 @@ struct DirEntry {
     bool is_link;
     std::error_code error;
     int dir_fd;  // the directory being listed, for path_status_at
+    FolderId target;  // what an examined entry (a link, an unknown type) is; else {}
 };
 
 // Calls `visit` for each entry of `dir` but "." and "..", in the order the
-// system lists them, until `visit` returns false. The type comes from the
-// listing; only links and entries of unknown type are examined. Returns ""
-// unless opening or reading the directory failed, else a description.
-std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit);
+// system lists them, until `visit` returns false. Names that `wanted`
+// (when given) turns down are passed over before anything is asked about
+// them. The type comes from the listing; only links and entries of unknown
+// type are examined. Returns "" unless opening or reading the directory
+// failed, else a description.
+std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                           const std::function<bool(std::string_view)>& wanted = nullptr);
+
+// Test seams: the status query made for links and entries of unknown type
+// (fstatat by default), and whether the types that the listing gives are
+// ignored, as on file systems that give none.
+extern int (*scan_status_query)(int dir_fd, const char* name, struct stat* st, int flags);
+extern bool scan_ignores_entry_types;
+
+// open(2) of `path` for `flags` (O_CLOEXEC added); a path longer than the
+// system takes at once is opened one folder at a time. -1 and errno on failure.
+int open_path(const std::string& path, int flags);
+
+// The folder that `path` leads to, following links; false when it cannot
+// be examined.
+bool folder_id(const std::string& path, FolderId& id);
 
 enum class PathType { missing, directory, regular, other, error };
 

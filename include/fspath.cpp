@@ -95,6 +95,8 @@ std::string path_normalize(const std::string& path)
         const std::string& element = elements[i];
         if (element == "." && i != 0 && i + 1 != elements.size())
             continue;
+        if (element == ".." && result == "/")  // the root is its own parent
+            continue;
         if (element == ".." && is_name(path_last_element(result))) {
             std::size_t slash = result.rfind('/');
             result.erase(slash == std::string::npos ? 0 : slash + 1);

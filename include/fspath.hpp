@@ -21,8 +21,9 @@ std::string path_strip_trailing_dot(const std::string& path);
 // A relative, non-empty path gets `cwd` and "/" in front.
 std::string path_complete(const std::string& path, const std::string& cwd);
 
-// Drops "." elements but the first and the last, and a ".." with the name
-// in front of it; the file system is not consulted.
+// Drops "." elements but the first and the last, a ".." with the name in
+// front of it, and a ".." right after the root; the file system is not
+// consulted.
 std::string path_normalize(const std::string& path);
 
 // The process's working directory, or "" when it cannot be read.

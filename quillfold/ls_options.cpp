@@ -1,7 +1,10 @@
 #include "ls_options.hpp"
 
 #include <argp.h>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include "pekwm_version.hpp"
 #include "quote.hpp"
@@ -35,6 +38,27 @@ const argp_option opts[] = {
     {nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
+// A whole decimal number within int, an optional sign before it; else a
+// usage error that names the option.
+int whole_number(const argp_state* state, const char* option, const char* arg)
+{
+    const char* digits = arg + (*arg == '+' || *arg == '-');
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(arg, &end, 10);
+    if (*digits < '0' || *digits > '9' || *end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        argp_error(state, "%s: '%s' is not a whole number from %d to %d", option, arg, INT_MIN, INT_MAX);
+    return static_cast<int>(value);
+}
+
+// A command for folders or files: shell text that must hold a command.
+const char* command(const argp_state* state, const char* option, const char* arg)
+{
+    if (std::strspn(arg, " \t\n") == std::strlen(arg))
+        argp_error(state, "%s: the command is empty", option);
+    return arg;
+}
+
 error_t parse_opt(int key, char* arg, argp_state* state)
 {
     auto* args = static_cast<arguments*>(state->input);
@@ -44,19 +68,19 @@ error_t parse_opt(int key, char* arg, argp_state* state)
     case 3: args->debug = true; break;
     case 'i': args->show_icons = true; break;
     case 'c': args->as_command = true; break;
-    case 'l': args->max_levels = std::atoi(arg); break;
-    case 'f': args->max_files = std::atoi(arg); break;
-    case 'm': args->dirman = arg; break;
-    case 'e': args->execapp = arg; break;
+    case 'l': args->max_levels = whole_number(state, "--levels", arg); break;
+    case 'f': args->max_files = whole_number(state, "--files", arg); break;
+    case 'm': args->dirman = command(state, "--fman", arg); break;
+    case 'e': args->execapp = command(state, "--exec", arg); break;
     case 't': args->show_temp = true; break;
     case 'h': args->show_hidden = true; break;
-    case 'n': args->filename = std::atoi(arg); break;
+    case 'n': args->filename = whole_number(state, "--length", arg); break;
     case 'd': args->make_dynamic = false; break;
     case 4: take_pekwm_option(state, arg, args->pekwm); break;
     case ARGP_KEY_ARG:
-        if (state->arg_num > 1)
-            argp_usage(state);
-        args->path = arg;  // a second DIRECTORY replaces the first
+        if (state->arg_num > 0)
+            argp_error(state, "one DIRECTORY only; '%s' is another", arg);
+        args->path = arg;
         break;
     case ARGP_KEY_END:
         if (state->arg_num == 0)

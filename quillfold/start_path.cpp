@@ -4,7 +4,9 @@
 
 std::string resolveStartPath(const std::string& argument, const std::string& cwd)
 {
-    std::string start = path_strip_trailing_dot(argument);
+    std::string start = argument;
+    for (std::string stripped; (stripped = path_strip_trailing_dot(start)) != start;)  // "x/./" too
+        start = stripped;
     if (start.empty() && !argument.empty())
         return path_normalize(cwd);
     if (!cwd.empty())

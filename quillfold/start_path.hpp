@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-// The argument without a final "." element, completed against `cwd` and
+// The argument without its final "." elements, completed against `cwd` and
 // normalised lexically; "." names `cwd` itself. An empty `cwd` (unreadable)
 // leaves a relative argument relative.
 std::string resolveStartPath(const std::string& argument, const std::string& cwd);

@@ -40,8 +40,9 @@ TEST(PathRules, Normalize)
         {"/home/u/../v/./w", "/home/v/w"},
         {"/a/b/..", "/a"},
         {"/a/..", "/"},
-        {"/..", "/.."},
-        {"/a/../../b", "/../b"},
+        {"/..", "/"},
+        {"/../..", "/"},
+        {"/a/../../b", "/b"},
         {"/a/.", "/a/."},
         {"/a//b", "/a/b"},
         {"./a", "./a"},
@@ -64,6 +65,13 @@ TEST(StartPath, ResolvesAgainstTheWorkingDirectory)
         {".", "/home/u"},
         {"..", "/home"},
         {"", ""},
+        {"./", "/home/u"},
+        {".//.", "/home/u"},
+        {"x/./", "/home/u/x"},
+        {"x/././/", "/home/u/x"},
+        {"/..", "/"},
+        {"/../x/..", "/"},
+        {"../../../..", "/"},
     };
     for (auto [argument, start] : cases) {
         EXPECT_EQ(resolveStartPath(argument, "/home/u"), start) << argument;

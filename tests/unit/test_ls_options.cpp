@@ -41,18 +41,22 @@ TEST(Options, ValueFormsAndOrder)
     }
 }
 
-TEST(Options, NumbersAsAtoiReadsThem)
+TEST(Options, WholeNumbersWithinInt)
 {
-    parse({"--files", "abc", "--length", "12x", "-l", "-2", "d"});
-    EXPECT_EQ(options.max_files, 0);
-    EXPECT_EQ(options.filename, 12);
+    parse({"--files", "+7", "--length", "2147483647", "-l", "-2147483648", "d"});
+    EXPECT_EQ(options.max_files, 7);
+    EXPECT_EQ(options.filename, 2147483647);
+    EXPECT_EQ(options.max_levels, -2147483648);
+    parse({"-l", "-2", "-f0", "-n", "007", "d"});
     EXPECT_EQ(options.max_levels, -2);
+    EXPECT_EQ(options.max_files, 0);
+    EXPECT_EQ(options.filename, 7);
 }
 
 TEST(Options, FlagsTextsAndRepeats)
 {
     parse({"-htdci", "--debug", "--fman", "a", "--fman", "b", "-e", "x y", "--folder-icon=", "--file-icon", "f.png",
-           "first", "second"});
+           "second"});
     EXPECT_TRUE(options.show_hidden && options.show_temp && options.as_command && options.show_icons &&
                 options.debug);
     EXPECT_FALSE(options.make_dynamic);
@@ -66,9 +70,24 @@ TEST(Options, FlagsTextsAndRepeats)
 TEST(Options, UsageErrorsEndWithStatus64)
 {
     EXPECT_EXIT(parse({}), testing::ExitedWithCode(64), "Usage: quillfold");
-    EXPECT_EXIT(parse({"a", "b", "c"}), testing::ExitedWithCode(64), "Usage: quillfold");
+    EXPECT_EXIT(parse({"a", "b", "c"}), testing::ExitedWithCode(64), "one DIRECTORY only; .b. is another");
     EXPECT_EXIT(parse({"--bogus", "d"}), testing::ExitedWithCode(64), "unrecognized option");
     EXPECT_EXIT(parse({"d", "-l"}), testing::ExitedWithCode(64), "requires an argument");
+    EXPECT_EXIT(parse({"a", "b"}), testing::ExitedWithCode(64), "one DIRECTORY only; 'b' is another");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+        {{"-f", "abc", "d"}, "--files: 'abc' is not a whole number"},
+        {{"-n", "5x", "d"}, "--length: '5x' is not a whole number"},
+        {{"-f", "2147483648", "d"}, "--files: '2147483648' is not a whole number"},
+        {{"-l", "-2147483649", "d"}, "--levels: '-2147483649' is not a whole number"},
+        {{"-l", " 3", "d"}, "--levels: ' 3' is not a whole number"},
+        {{"-l", "", "d"}, "--levels: '' is not a whole number"},
+        {{"-l", "-", "d"}, "--levels: '-' is not a whole number"},
+        {{"--levels=0x10", "d"}, "--levels: '0x10' is not a whole number"},
+        {{"-e", "", "d"}, "--exec: the command is empty"},
+        {{"-m", " \t", "d"}, "--fman: the command is empty"},
+    };
+    for (const auto& [words, message] : bad)
+        EXPECT_EXIT(parse(words), testing::ExitedWithCode(64), message) << words[1];
 }
 
 TEST(OptString, DefaultsAndEachSetting)
@@ -81,7 +100,7 @@ TEST(OptString, DefaultsAndEachSetting)
         {{"--folder-icon=my icon.png"}, " -l1 -f15 -mrox -ethunar -n32 --folder-icon='my icon.png'"},
         {{"-t", "-h", "-d", "-i", "-c", "--debug"}, " -l1 -f15 -mrox -ethunar -n32 -t -h -d -i"},
         {{"-m", "pcmanfm --new-win", "-e", "it's"}, " -l1 -f15 -m 'pcmanfm --new-win' -e 'it'\\''s' -n32"},
-        {{"-m", "", "-e", "/usr/bin/xdg-open"}, " -l1 -f15 -m '' -e/usr/bin/xdg-open -n32"},
+        {{"-m", "x", "-e", "/usr/bin/xdg-open"}, " -l1 -f15 -mx -e/usr/bin/xdg-open -n32"},
         {{"-m", "$HOME/bin/fm"}, " -l1 -f15 -m '$HOME/bin/fm' -ethunar -n32"},
     };
     for (const auto& [words, text] : cases) {
