@@ -1,4 +1,6 @@
 // quillfold: prints a directory as a PekWM menu.
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <malloc.h>
 
@@ -49,5 +51,9 @@ int main(int argc, char** argv)
         addInvalidPath(startPath, status);
 
     MainMenu->printMenu(!options.as_command);
+    if (!std::cout.flush()) {  // a full disk, a closed or broken pipe: PekWM gets no menu
+        std::cerr << "quillfold: cannot write the menu: " << std::strerror(errno) << std::endl;
+        return 1;
+    }
     return 0;
 }

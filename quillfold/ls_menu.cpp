@@ -6,8 +6,10 @@
 #include "dirscan.hpp"
 #include "fspath.hpp"
 #include "large_heap.hpp"
+#include "listed_folders.hpp"
 #include "ls_options.hpp"
 #include "quote.hpp"
+#include "utf8.hpp"
 
 std::string ExecPath;
 
@@ -29,13 +31,13 @@ std::string_view last_name(const std::string& path)
 }
 
 // Longer than `filename` bytes, both unsigned: the first `filename` - 2
-// bytes and "..".
+// bytes and "..", cut where a UTF-8 character begins.
 std::string shown_name(std::string_view name)
 {
     const auto limit = static_cast<std::size_t>(options.filename);
     if (name.size() <= limit)
         return std::string(name);
-    return std::string(name.substr(0, limit - 2)) + "..";
+    return std::string(name.substr(0, utf8_boundary_at_or_before(name, limit - 2))) + "..";
 }
 
 // How many files the file phase can list before it cuts the list.
@@ -54,68 +56,84 @@ void countEntries(std::size_t added)
         prepare_large_heap();
 }
 
+struct SubDirectory {
+    std::string path;
+    bool through_link;
+    FolderId target;  // what the link leads to
+};
+
 struct Scan {
-    std::vector<std::string> dirs;
+    std::vector<SubDirectory> dirs;
     std::vector<std::string> files;  // names of the first ones only: see files_listed_at_most
     long long dcount = 0;
     long long fcount = 0;
     std::string failure;
 };
 
-// Phase 1: one pass over the directory; odd entries go into the menu at once.
+void addOddEntry(Menu* menu, std::string_view name)
+{
+    menu->addNothingEntry("Error, not a file nor a directory: " + std::string(name), "", false);
+}
+
+// Phase 1: one pass over the directory; odd entries go into the menu at
+// once. Hidden names are turned down before anything is asked about them.
 Scan scan(Menu* menu, const std::string& path)
 {
     Scan result;
     const std::size_t keep = files_listed_at_most();
+    auto shown = [](std::string_view name) { return options.show_hidden || !is_hidden(name); };
     auto visit = [&](const DirEntry& entry) {
+        const bool temporary = is_temporary(entry.name) && !options.show_temp;
         switch (entry.type) {
         case EntryType::directory:
-            if (is_hidden(entry.name) && !options.show_hidden)
-                return true;
-            result.dirs.push_back(path_join(path, entry.name));
+            result.dirs.push_back({path_join(path, entry.name), entry.is_link, entry.target});
             ++result.dcount;
             return true;
         case EntryType::regular:
-            if (is_hidden(entry.name) && !options.show_hidden)
-                return true;
-            if (is_temporary(entry.name) && !options.show_temp)
+            if (temporary)
                 return true;
             if (result.files.size() < keep)
                 result.files.emplace_back(entry.name);
             ++result.fcount;
             return true;
         case EntryType::error:
-            if (!entry.is_link) {
-                result.failure = describe_error("cannot examine", path_join(path, entry.name), entry.error);
-                return false;
-            }
-            [[fallthrough]];  // a link that cannot be resolved is odd, like a dangling one
+            if (!entry.is_link && entry.error == std::errc::no_such_file_or_directory)
+                return true;  // gone since the listing named it
+            if (options.debug)
+                std::cerr << "# " << describe_error("cannot examine", path_join(path, entry.name), entry.error)
+                          << std::endl;
+            [[fallthrough]];
         case EntryType::other:
         case EntryType::broken_link:
-            menu->addNothingEntry("Error, not a file nor a directory: " + std::string(entry.name), "", false);
+            if (!temporary)
+                addOddEntry(menu, entry.name);
             return true;
         }
         return true;
     };
-    std::string failure = scan_directory(path, visit);
+    std::string failure = scan_directory(path, visit, shown);
     if (!failure.empty())
         result.failure = failure;
     return result;
 }
 
-void addSubDirectories(Menu* menu, const std::vector<std::string>& dirs)
+void listTree(Menu* menu, const std::string& path, ListedFolders& folders);
+
+// A sub-directory becomes a static submenu while the level bound allows,
+// unless a link led back to a folder that this run lists already; then,
+// as beyond the bound, a nested dynamic entry or an entry that opens it.
+void addSubDirectories(Menu* menu, const std::vector<SubDirectory>& dirs, ListedFolders& folders)
 {
     const std::string icon = options.show_icons ? options.folder_icon : "";
     const std::string dynamicCommand = shell_quote_if_needed(ExecPath) + " " + getOptString();
-    for (const std::string& dir : dirs) {
-        std::string name = shown_name(last_name(dir));
-        if (menu->getLevel() < options.max_levels) {
-            Menu* sub = menu->makeSubMenu(name, options.folder_icon);
-            iterateTree(sub, dir);
+    for (const SubDirectory& dir : dirs) {
+        std::string name = shown_name(last_name(dir.path));
+        if (menu->getLevel() < options.max_levels && folders.take(dir.path, dir.through_link ? &dir.target : nullptr)) {
+            listTree(menu->makeSubMenu(name, options.folder_icon), dir.path, folders);
         } else if (options.make_dynamic) {
-            menu->addDynamicEntry(name, dynamicCommand, shell_quote(dir), icon, false);
+            menu->addDynamicEntry(name, dynamicCommand, shell_quote(dir.path), icon, false);
         } else {
-            menu->addExecEntry("+ " + name, options.dirman, shell_quote(dir), icon, false);
+            menu->addExecEntry("+ " + name, options.dirman, shell_quote(dir.path), icon, false);
         }
     }
 }
@@ -136,7 +154,16 @@ bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>
 
 } // namespace
 
+// The start folder's listing, and those of its static submenus below it.
 void iterateTree(Menu* menu, std::string path)
+{
+    ListedFolders folders(path);
+    listTree(menu, path, folders);
+}
+
+namespace {
+
+void listTree(Menu* menu, const std::string& path, ListedFolders& folders)
 {
     Scan found = scan(menu, path);
     const std::string& dirman = options.dirman;
@@ -153,9 +180,11 @@ void iterateTree(Menu* menu, std::string path)
     }
     countEntries(found.dirs.size() + found.files.size());
     menu->reserveEntries(found.dirs.size() + found.files.size() + 1);
-    addSubDirectories(menu, found.dirs);
+    addSubDirectories(menu, found.dirs, folders);
     if (addFiles(menu, path, found.files, found.fcount))
         menu->addExecEntry("Not all files shown, open with " + dirman, dirman, shell_quote(path), "", true);
     else
         menu->addExecEntry("Open in " + dirman, dirman, shell_quote(path), "", true);
 }
+
+} // namespace

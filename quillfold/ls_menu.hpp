@@ -8,7 +8,9 @@
 extern std::string ExecPath;
 
 // Fills `menu` with the listing of the directory `path`: static submenus
-// while the level bound allows, nested dynamic entries below it, an entry
-// per shown file, and one top entry that opens the directory. Problems
-// become entries; nothing here ends the process.
+// while the level bound allows (but never twice for one folder, nor for
+// the start folder or a real ancestor of it, whatever links lead there),
+// nested dynamic entries below it, an entry per shown file, and one top
+// entry that opens the directory. Problems become entries; nothing here
+// ends the process.
 void iterateTree(Menu* menu, std::string path);

@@ -1,10 +1,13 @@
 // The command line, the start path and the exit statuses of the built binary.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 
 #include "quillfold_fixture.hpp"
+#include "quote.hpp"
 
 namespace {
 
@@ -52,7 +55,8 @@ TEST(Driver, SpellingsOfTheSameDirectoryGiveTheSameMenu)
     tmp.write("Music/song.ogg");
     std::string expected = quillfold({tmp / "Music"}).out;
     EXPECT_NE(expected.find("Submenu = \"Music\""), std::string::npos);
-    for (const std::string& spelling : {tmp / "Music/", tmp / "Music/.", tmp / "Music//", tmp / "./x/../Music"}) {
+    for (const std::string& spelling : {tmp / "Music/", tmp / "Music/.", tmp / "Music//", tmp / "./x/../Music",
+                                        tmp / "Music/./", tmp / "Music/.//.", "/../.." + tmp.path() + "/Music"}) {
         RunResult r = quillfold({spelling});
         EXPECT_EQ(r.out, expected) << spelling;
         EXPECT_EQ(r.err, found_line());
@@ -62,7 +66,51 @@ TEST(Driver, SpellingsOfTheSameDirectoryGiveTheSameMenu)
     EXPECT_EQ(quillfold({"Music"}, inTmp).out, expected);
     RunOptions inMusic;
     inMusic.cwd = tmp / "Music";
-    EXPECT_EQ(quillfold({"."}, inMusic).out, expected);
+    for (const char* spelling : {".", "./", ".//.", "./."})
+        EXPECT_EQ(quillfold({spelling}, inMusic).out, expected) << spelling;
+    EXPECT_NE(quillfold({"/.."}).out.find("Submenu = \"/\""), std::string::npos);
+}
+
+// Longer than the system takes at once (PATH_MAX), and still readable.
+TEST(Driver, ALongPathIsListed)
+{
+    TempDir tmp;
+    std::string dir = tmp.path();
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string piece(200, 'd');
+    while (dir.size() < 5000 && fd >= 0) {  // made one folder at a time, as no path this long opens
+        ASSERT_EQ(::mkdirat(fd, piece.c_str(), 0755), 0);
+        int next = ::openat(fd, piece.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        dir += "/" + piece;
+    }
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::mkdirat(fd, "inner", 0755), 0);
+    ::close(fd);
+    RunResult r = quillfold({dir});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(labels(listed_directory(r.out)), (std::vector<std::string>{"Open in rox", "inner"}));
+    r = quillfold({"-l", "2", dir});
+    EXPECT_EQ(labels(listed_directory(r.out)), (std::vector<std::string>{"Open in rox", "[inner]"}));
+}
+
+// A menu that cannot be written is no success.
+TEST(Driver, AFailedWriteEndsWithStatus1)
+{
+    TempDir tmp;
+    tmp.mkdir("d");
+    tmp.write("d/f");
+    const std::string command = shell_quote(quillfold_binary()) + " " + shell_quote(tmp / "d");
+    for (const char* redirect : {" >/dev/full", " >&-"}) {
+        RunResult r = run_shell(command + redirect);
+        EXPECT_EQ(r.status, 1) << redirect;
+        EXPECT_NE(r.err.find("quillfold: cannot write the menu: "), std::string::npos) << r.err;
+    }
+    // A pipe that nobody reads, SIGPIPE ignored: EPIPE.
+    RunResult r = run_shell("trap '' PIPE; exec 3>&1; { " + command + "; echo \"status $?\" >&3; } | exec 0<&-");
+    EXPECT_NE(r.out.find("status 1"), std::string::npos) << r.out << r.err;
+    EXPECT_NE(r.err.find("cannot write the menu: Broken pipe"), std::string::npos) << r.err;
 }
 
 TEST(Driver, LinkToDirectoryKeepsTheLinkName)

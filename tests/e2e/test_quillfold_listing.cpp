@@ -157,6 +157,14 @@ TEST(Listing, NameShortening)
         {{"-n", "1"}, "a", "a"},
         {{"-n", "-1"}, n33, n33},
         {{"-n", "4"}, "caf\xc3\xa9!", "ca.."},
+        // Never inside a UTF-8 character; a byte outside UTF-8 counts as one.
+        {{"-n", "3"}, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", ".."},
+        {{"-n", "5"}, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "\xc3\xa9.."},
+        {{"-n", "5"}, "a\xe2\x86\xb5\xe2\x86\xb5", "a.."},
+        {{"-n", "6"}, "a\xe2\x86\xb5\xe2\x86\xb5", "a\xe2\x86\xb5.."},
+        {{"-n", "4"}, "\xe9\xe9\xe9\xe9\xe9", "\xe9\xe9.."},
+        {{"-n", "5"}, "\xf0\x9f\x98\x80\xf0\x9f\x98\x80", ".."},
+        {{"-n", "5"}, "\xc3\xc3\xa9\xa9xyz", "\xc3\xc3\xa9.."},
     };
     for (const Case& c : cases) {
         TempDir tmp;
@@ -179,17 +187,22 @@ TEST(Listing, HiddenTemporaryAndOddEntries)
     for (const char* dir : {"~old", "#x", ".config"})
         tmp.mkdir(std::string("d/") + dir);
     tmp.symlink("d/.dangling", "nowhere");
+    tmp.symlink("d/.#notes.txt", "user@host.1234");  // an Emacs lock
+    tmp.mkfifo("d/pipe~");
+    tmp.mkfifo("d/pipe");
 
     auto shown = [&](std::vector<std::string> args) {
         args.push_back(tmp / "d");
         std::vector<std::string> l = labels(listed_directory(quillfold(args).out));
         return std::multiset<std::string>(l.begin(), l.end());
     };
-    const std::string odd = "Error, not a file nor a directory: .dangling";
-    EXPECT_EQ(shown({}), (std::multiset<std::string>{"Open in rox", odd, "~old", "#x", "keep"}));
-    EXPECT_EQ(shown({"-t"}),
-              (std::multiset<std::string>{"Open in rox", odd, "~old", "#x", "keep", "notes~", "#memo#", "~lock"}));
-    EXPECT_EQ(shown({"-h"}), (std::multiset<std::string>{"Open in rox", odd, "~old", "#x", ".config", "keep",
+    // The hidden and temporary rules hold for odd entries too.
+    const std::string odd = "Error, not a file nor a directory: ";
+    EXPECT_EQ(shown({}), (std::multiset<std::string>{"Open in rox", odd + "pipe", "~old", "#x", "keep"}));
+    EXPECT_EQ(shown({"-t"}), (std::multiset<std::string>{"Open in rox", odd + "pipe", odd + "pipe~", "~old", "#x",
+                                                          "keep", "notes~", "#memo#", "~lock"}));
+    EXPECT_EQ(shown({"-h"}), (std::multiset<std::string>{"Open in rox", odd + "pipe", odd + ".dangling",
+                                                          odd + ".#notes.txt", "~old", "#x", ".config", "keep",
                                                           ".#x", ".hidden"}));
 }
 
@@ -228,21 +241,62 @@ TEST(Listing, SymbolicLinks)
                                                 "Error, not a file nor a directory: loop", "up", "to-file"}));
     EXPECT_EQ(recorder.pick(entry(menu, "to-file")), (std::vector<std::string>{tmp / "d/to-file"}));
 
-    // A link to an ancestor is followed like any directory, to the bound.
+    // A link to an ancestor is not listed again: it stays a nested menu,
+    // which opens it one level at a time.
     PekNode deep = listed_directory(quillfold({"-l", "3", tmp / "d"}).out);
-    const PekNode* up = nullptr;
-    for (const PekNode& node : deep.children) {
-        if (node.key == "Submenu" && node.value == "up")
-            up = &node;
-    }
-    ASSERT_NE(up, nullptr);
-    bool again = false;
-    for (const PekNode& node : up->children) {
-        if (node.key == "Submenu" && node.value == "d")
-            again = !labels(node).empty();
-    }
-    EXPECT_TRUE(again);
+    EXPECT_EQ(entry(deep, "up").child("Actions")->value.find("Dynamic "), 0u);
     EXPECT_NE(entry(deep, "Open in rox").child("Actions")->value.find("'" + tmp / "d" + "'"), std::string::npos);
+}
+
+// However links lead back, each folder is listed once: the walk is bounded
+// by the folders there are, not by the levels asked for.
+TEST(Listing, LinksThatLeadBackAreListedOnce)
+{
+    TempDir tmp;
+    std::string two = tmp.mkdir("two");
+    tmp.symlink("two/a", ".");
+    tmp.symlink("two/b", ".");
+    RunResult r = quillfold({"-l", "50", two});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_LT(r.out.size(), 2000u);
+    PekNode menu = listed_directory(r.out);
+    for (const char* name : {"a", "b"})
+        EXPECT_EQ(entry(menu, name).child("Actions")->value.find("Dynamic "), 0u) << name;
+
+    std::string rooted = tmp.mkdir("rooted");
+    tmp.symlink("rooted/root", "/");
+    r = quillfold({"-l", "1000000", rooted});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(labels(listed_directory(r.out)), (std::vector<std::string>{"Open in rox", "root"}));
+
+    // A folder reached twice, through itself and a link, or through two
+    // links: listed the first time, a nested menu the next.
+    std::string twice = tmp.mkdir("twice");
+    tmp.mkdir("twice/real");
+    tmp.write("twice/real/f");
+    tmp.symlink("twice/alias", "real");
+    tmp.symlink("twice/other", "real");
+    for (const std::vector<std::string>& extra : {std::vector<std::string>{}, {"-d"}}) {
+        std::vector<std::string> args = extra;
+        args.insert(args.end(), {"-l", "2", twice});
+        PekNode listing = listed_directory(quillfold(args).out);
+        int submenus = 0, others = 0;
+        for (const PekNode& node : listing.children) {
+            submenus += node.key == "Submenu";
+            others += node.key == "Entry" && node.value != "Open in rox";
+        }
+        EXPECT_EQ(submenus, 1) << extra.size();
+        EXPECT_EQ(others, 2) << extra.size();
+    }
+
+    // Without such links, every folder is listed as before.
+    std::string tree = tmp.mkdir("tree");
+    tmp.mkdir("tree/x");
+    tmp.mkdir("tree/x/y");
+    tmp.mkdir("tree/z");
+    PekNode plain = listed_directory(quillfold({"-l", "5", tree}).out);
+    std::vector<std::string> l = labels(plain);
+    EXPECT_EQ(std::multiset<std::string>(l.begin(), l.end()), (std::multiset<std::string>{"Open in rox", "[x]", "[z]"}));
 }
 
 TEST(Listing, UnreadableDirectoryBecomesEntries)

@@ -1,0 +1,94 @@
+// The walk on a file system that gives no entry types, through the
+// file-system layer's seam: entries that vanish, or cannot be examined,
+// between the listing and their status query.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <set>
+#include <sstream>
+
+#include "dirscan.hpp"
+#include "ls_menu.hpp"
+#include "ls_options.hpp"
+#include "pekwm_menu.hpp"
+#include "tempdir.hpp"
+
+namespace {
+
+std::multiset<std::string> Asked;  // the names that the walk examined
+
+int untyped_status(int dir_fd, const char* name, struct stat* st, int flags)
+{
+    Asked.insert(name);
+    if (std::strcmp(name, "vanished") == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    if (std::strcmp(name, "locked") == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    return ::fstatat(dir_fd, name, st, flags);
+}
+
+class UntypedListing : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        options = arguments{};
+        scan_ignores_entry_types = true;
+        scan_status_query = untyped_status;
+        Asked.clear();
+    }
+    void TearDown() override
+    {
+        scan_ignores_entry_types = false;
+        scan_status_query = ::fstatat;
+        options = arguments{};
+    }
+
+    std::vector<std::string> labels(const std::string& dir)
+    {
+        Menu root("d", "");
+        iterateTree(root.makeSubMenu("d", ""), dir);
+        std::ostringstream out;
+        root.printMenu(true, out);
+        std::vector<std::string> shown;
+        const std::vector<PekNode> items = parse_pekwm(out.str());
+        for (const PekNode* entry : all_entries(items))
+            shown.push_back(entry->value);
+        return shown;
+    }
+};
+
+} // namespace
+
+TEST_F(UntypedListing, AVanishedEntryIsLeftOutAndAnUnexaminableOneIsOdd)
+{
+    TempDir tmp;
+    std::string dir = tmp.mkdir("d");
+    for (const char* name : {"keep", "vanished", "locked"})
+        tmp.write(std::string("d/") + name);
+    tmp.mkdir("d/sub");
+    options.debug = true;
+    testing::internal::CaptureStderr();
+    std::vector<std::string> got = labels(dir);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::multiset<std::string>(got.begin(), got.end()),
+              (std::multiset<std::string>{"Open in rox", "sub", "keep", "Error, not a file nor a directory: locked"}));
+    EXPECT_EQ(err, "# cannot examine " + dir + "/locked: Permission denied\n");
+}
+
+TEST_F(UntypedListing, HiddenNamesAreNotExamined)
+{
+    TempDir tmp;
+    std::string dir = tmp.mkdir("d");
+    for (const char* name : {".a", ".b", "c"})
+        tmp.write(std::string("d/") + name);
+    EXPECT_EQ(labels(dir), (std::vector<std::string>{"Open in rox", "c"}));
+    EXPECT_EQ(Asked, (std::multiset<std::string>{"c"}));
+    options.show_hidden = true;
+    EXPECT_EQ(labels(dir).size(), 4u);
+}
