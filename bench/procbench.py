@@ -129,21 +129,6 @@ def nested_commands(menu_text):
     return commands
 
 
-def start_xvfb():
-    read, write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp"], pass_fds=[write],
-                              stderr=subprocess.DEVNULL)
-    os.close(write)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read)
-    return server, ":" + number.decode().strip()
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build", default="build", help="the CMake build directory")
@@ -158,19 +143,19 @@ def main():
     quillfold = f"{build}/quillfold/quillfold"
     tintswap = f"{build}/tintswap/tintswap"
     floor = f"{build}/bench/floor_scan"
-    gtk_floor = f"{build}/bench/gtk_init_floor"
+    theme_floor = f"{build}/bench/theme_list_floor"
     env = dict(os.environ)
     work = tempfile.mkdtemp(prefix="procbench-", dir=args.workdir)
     global PEAK_RSS, PEAK_FILE
     PEAK_RSS = f"{build}/bench/peak_rss"
     PEAK_FILE = f"{work}/peak"
     try:
-        run_all(args, work, env, quillfold, tintswap, floor, gtk_floor)
+        run_all(args, work, env, quillfold, tintswap, floor, theme_floor)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
 
-def run_all(args, work, env, quillfold, tintswap, floor, gtk_floor):
+def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
     runs = args.runs
     flat_sizes = [1000, 10000] if args.small else [10000, 100000, 1000000]
     deep = (2, 5, 10) if args.small else (4, 10, 20)
@@ -187,7 +172,7 @@ def run_all(args, work, env, quillfold, tintswap, floor, gtk_floor):
     if "deep" in only:
         deep_tree(work, env, runs, quillfold, floor, deep)
     if "themes" in only:
-        themes(work, env, runs, tintswap, gtk_floor, [10] if args.small else [10, 1000])
+        themes(work, env, runs, tintswap, theme_floor, [10] if args.small else [10, 1000])
 
 
 def short_run(work, env, runs, quillfold, floor):
@@ -271,20 +256,19 @@ def deep_tree(work, env, runs, quillfold, floor, deep):
                results, f"floor_scan -p {level}", [(f"quillfold -l {level}", 1.5)] if level == levels else [])
 
 
-def themes(work, env, runs, tintswap, gtk_floor, counts):
-    """tintswap --list against a program that only starts GTK+."""
-    server, display = start_xvfb()
-    try:
-        for count in counts:
-            home = f"{work}/home{count}"
-            theme_home(home, count)
-            os.makedirs(f"{work}/prefix", exist_ok=True)
-            tenv = dict(env, DISPLAY=display, HOME=home, GTK_DATA_PREFIX=f"{work}/prefix")
-            results = measure({"gtk_init only": [[gtk_floor]], "tintswap --list": [[tintswap, "--list"]]}, runs, tenv)
-            report(f"tintswap with {count} themes", results, "gtk_init only", [("tintswap --list", 1.1)])
-    finally:
-        server.terminate()
-        server.wait()
+def themes(work, env, runs, tintswap, theme_floor, counts):
+    """tintswap --list against a static program that reads the theme folders
+    and prints the least menu. No X display: listing needs none."""
+    for count in counts:
+        home = f"{work}/home{count}"
+        theme_home(home, count)
+        os.makedirs(f"{work}/prefix", exist_ok=True)
+        tenv = dict(env, HOME=home, GTK_DATA_PREFIX=f"{work}/prefix")
+        tenv.pop("DISPLAY", None)
+        results = measure({"theme_list_floor": [[theme_floor]], "tintswap --list": [[tintswap, "--list"]]},
+                          runs * 5, tenv)
+        report(f"tintswap with {count} themes", results, "theme_list_floor",
+               [("tintswap --list", 2.0 if count <= 10 else 1.3)])
 
 
 if __name__ == "__main__":

@@ -1,6 +1,5 @@
 // tintswap: a PekWM menu of the GTK+ 2.0 themes, and switching between them.
 #include <cstdlib>
-#include <gtk/gtk.h>
 #include <iostream>
 #include <pwd.h>
 #include <unistd.h>
@@ -14,21 +13,23 @@
 
 namespace {
 
-// HOME, or when it is not set the home directory of the user's account.
+// HOME when it names a folder from the root, else the home directory of the
+// user's account (GTK+ 2.0 finds ~/.gtkrc-2.0 in the same way).
 bool read_home()
 {
-    if (const char* home = std::getenv("HOME")) {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
         HomePath = home;
         return true;
     }
     if (const passwd* entry = ::getpwuid(::getuid())) {
-        if (entry->pw_dir != nullptr) {
+        if (entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
             HomePath = entry->pw_dir;
             return true;
         }
     }
-    std::cerr << "tintswap: HOME is not set and user " << ::getuid() << " has no home directory in the user database"
-              << std::endl;
+    std::cerr << "tintswap: HOME is " << (home ? "not a path from the root ('" + std::string(home) + "')" : "not set")
+              << " and user " << ::getuid() << " has no home directory in the user database" << std::endl;
     return false;
 }
 
@@ -41,7 +42,6 @@ int main(int argc, char** argv)
     TargetPekwm = chosen_pekwm_version(options.pekwm);
     if (!read_home())
         return 1;
-    gtk_init(&argc, &argv);
 
     int status = 0;
     if (options.list && options.no_menu)

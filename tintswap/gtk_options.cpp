@@ -45,7 +45,7 @@ error_t parse_opt(int key, char* arg, argp_state* state)
 
 } // namespace
 
-static const struct argp argp = {opts, parse_opt, "<THEMENAME>", "GTK+-2.0 theme changing menu for PekWM.",
+static const struct argp argp = {opts, parse_opt, nullptr, "GTK+-2.0 theme changing menu for PekWM.",
                                  nullptr, nullptr, nullptr};
 
 int parse_opt(int argc, char** argv)

@@ -8,10 +8,15 @@
 extern const char Warning[64];
 
 // The old content without the first marker and what stands before it, its
-// `include` lines commented out, its leading newlines and spaces removed.
-// With `trace`, the steps are reported there as they happen.
+// include statements commented out wherever GTK+ would read one, its
+// leading newlines (CRLF ones too) and spaces removed; in one pass. With
+// `trace`, the steps are reported there as they happen.
 std::string clean_rc(std::string rc, std::ostream* trace);
 
+// Whether the file's lines end in CRLF (its first line does).
+bool uses_crlf(const std::string& rc);
+
 // The new file: the include line of `theme_dir`, the marker, an empty line
-// and `cleaned`. A `"` or `\` in the directory is escaped for GTK+'s parser.
-std::string new_rc(const std::string& theme_dir, const std::string& cleaned);
+// and `cleaned`, with CRLF line ends when `crlf`. A `"` or `\` in the
+// directory is escaped for GTK+'s parser.
+std::string new_rc(const std::string& theme_dir, const std::string& cleaned, bool crlf = false);

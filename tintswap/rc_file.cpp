@@ -1,10 +1,15 @@
 #include "rc_file.hpp"
 
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,35 +63,127 @@ bool write_all(int fd, const std::string& content)
     return true;
 }
 
-// The permission bits of the file being replaced, or the usual ones.
-mode_t mode_for(const std::string& target)
+// A modification time that differs, in whole seconds, from `before`:
+// GTK+ 2.0 re-reads an rc file only when the seconds of its time changed.
+timespec next_mtime(const timespec& before)
 {
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0)
-        return st.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    timespec now;
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (now.tv_sec > before.tv_sec)
+        return now;
+    return {before.tv_sec + 1, 0};
+}
+
+void set_mtime(int dir_fd, const char* name, const timespec& mtime, int flags)
+{
+    const timespec times[2] = {{0, UTIME_NOW}, mtime};
+    ::utimensat(dir_fd, name, times, flags);
+}
+
+// The old file's owner, group, permission bits and extended attributes,
+// given to the new one as far as the running user may.
+void keep_attributes(int fd, const std::string& target, const struct stat* old)
+{
+    if (old == nullptr) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        return;
+    }
+    if (old->st_uid != ::geteuid() || old->st_gid != ::getegid()) {
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0)
+            (void)!::fchown(fd, static_cast<uid_t>(-1), old->st_gid);  // a group of ours, at least
+    }
+    ::fchmod(fd, old->st_mode & 07777);
+    ssize_t size = ::listxattr(target.c_str(), nullptr, 0);
+    if (size <= 0)
+        return;
+    std::vector<char> names(static_cast<std::size_t>(size));
+    size = ::listxattr(target.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names.data() + at)) + 1) {
+        const char* name = names.data() + at;
+        ssize_t length = ::getxattr(target.c_str(), name, nullptr, 0);
+        if (length < 0)
+            continue;
+        std::vector<char> value(static_cast<std::size_t>(length) + 1);
+        length = ::getxattr(target.c_str(), name, value.data(), value.size());
+        if (length >= 0)
+            ::fsetxattr(fd, name, value.data(), static_cast<std::size_t>(length), 0);  // as far as allowed
+    }
+}
+
+const char kTempPrefix[] = ".gtkrc-2.0.tintswap-";
+
+// The name of a new file that a switch writes: kTempPrefix and the six
+// letters or digits that mkstemp puts there.
+bool is_temp_name(const char* name)
+{
+    const std::size_t prefix = sizeof kTempPrefix - 1;
+    if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + 6)
+        return false;
+    for (const char* c = name + prefix; *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c)))
+            return false;
+    }
+    return true;
+}
+
+// New files that earlier switches left behind when they were killed: a
+// switch holds a lock on its new file until it is renamed, so a file of
+// that name that can be locked belongs to no running switch.
+void remove_leftovers(const std::string& dir)
+{
+    int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* stream = dir_fd < 0 ? nullptr : ::fdopendir(dir_fd);
+    if (stream == nullptr) {
+        if (dir_fd >= 0)
+            ::close(dir_fd);
+        return;
+    }
+    while (const dirent* d = ::readdir(stream)) {
+        if (!is_temp_name(d->d_name))
+            continue;
+        int fd = ::openat(dir_fd, d->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened, named;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::fstatat(dir_fd, d->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev)
+            ::unlinkat(dir_fd, d->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(stream);
 }
 
 std::string write_new_file(const std::string& target, const std::string& content)
 {
     std::size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    std::string temp = path_join(dir, ".gtkrc-2.0.tintswap-XXXXXX");
-    int fd = ::mkstemp(temp.data());
+    remove_leftovers(dir);
+    std::string temp = path_join(dir, std::string(kTempPrefix) + "XXXXXX");
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return failure("cannot create a new file beside", target, errno);
+    ::flock(fd, LOCK_EX);  // ours while it is being written
 
+    struct stat old;
+    const bool existed = ::stat(target.c_str(), &old) == 0;
     std::string error;
-    if (::fchmod(fd, mode_for(target)) != 0 || !write_all(fd, content))
+    if (!write_all(fd, content))
         error = failure("cannot write", target, errno);
-    else if (::fsync(fd) != 0)
+    else
+        keep_attributes(fd, target, existed ? &old : nullptr);
+    if (error.empty() && ::fsync(fd) != 0)
         error = failure("cannot flush", target, errno);
-    if (::close(fd) != 0 && error.empty())
-        error = failure("cannot write", target, errno);
+    if (error.empty()) {
+        const timespec times[2] = {{0, UTIME_NOW}, next_mtime(existed ? old.st_mtim : timespec{0, 0})};
+        ::futimens(fd, times);
+    }
     if (error.empty() && ::rename(temp.c_str(), target.c_str()) != 0)
         error = failure("cannot replace", target, errno);
+    if (::close(fd) != 0 && error.empty())
+        error = failure("cannot write", target, errno);
     if (!error.empty()) {
         ::unlink(temp.c_str());
         return error;
@@ -138,9 +235,13 @@ std::string replace_rc(const std::string& path, const std::string& content)
     std::string target, error;
     if (!resolve_links(path, target, error))
         return error;
+    struct stat link;
+    const bool through_link = target != path && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     // Past a file-size limit, write() should fail with EFBIG, not kill us.
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
     error = write_new_file(target, content);
     std::signal(SIGXFSZ, previous);
+    if (error.empty() && through_link)  // GTK+ 2.0 looks at the link's own time
+        set_mtime(AT_FDCWD, path.c_str(), next_mtime(link.st_mtim), AT_SYMLINK_NOFOLLOW);
     return error;
 }

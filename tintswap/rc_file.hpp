@@ -14,7 +14,11 @@ RcRead read_rc(const std::string& path);
 
 // Replaces the file that `path` names (the file a symbolic link points to,
 // the link staying) with `content`: a new file in the same directory,
-// flushed to disk and renamed over the old one, with its permission bits.
-// On failure returns a message naming the file and the reason; the old file
-// is untouched and the new one removed. Returns "" on success.
+// flushed to disk and renamed over the old one, with its owner, group,
+// permission bits and extended attributes as far as the running user may
+// set them. The new file, and a link at `path`, get a modification time
+// whose seconds differ from the old one, so that GTK+ 2.0 sees the change.
+// New files that killed switches left behind are removed first. On failure
+// returns a message naming the file and the reason; the old file is
+// untouched and the new one removed. Returns "" on success.
 std::string replace_rc(const std::string& path, const std::string& content);

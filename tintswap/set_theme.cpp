@@ -1,14 +1,15 @@
 #include "set_theme.hpp"
 
-#include <cstring>
-#include <gtk/gtk.h>
+#include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "fspath.hpp"
 #include "gtk_options.hpp"
 #include "gtkrc.hpp"
 #include "rc_file.hpp"
 #include "themes.hpp"
+#include "x11_refresh.hpp"
 
 namespace {
 
@@ -16,6 +17,21 @@ bool fail(const std::string& text)
 {
     std::cerr << "tintswap: " << text << std::endl;
     return false;
+}
+
+// GTK+ 2.0 reads the files in GTK2_RC_FILES instead of ~/.gtkrc-2.0.
+void note_rc_files_setting(const std::string& gtkrcp)
+{
+    const char* files = std::getenv("GTK2_RC_FILES");
+    if (files == nullptr)
+        return;
+    std::istringstream list(files);
+    for (std::string file; std::getline(list, file, ':');) {
+        if (file == gtkrcp)
+            return;
+    }
+    std::cerr << "tintswap: GTK2_RC_FILES is set, so GTK+ 2.0 programs read " << files << " and not " << gtkrcp
+              << "; the theme shows once GTK2_RC_FILES is unset or names " << gtkrcp << " too" << std::endl;
 }
 
 } // namespace
@@ -42,27 +58,24 @@ bool set_theme(std::string theme)
         return fail("no theme named '" + theme + "' in " + system_theme_dir() + " or " +
                     path_join(HomePath, ".themes") + "; nothing changed");
 
+    // Everything that can fail is checked before the file is replaced.
+    XRefresh display;
+    std::string error;
+    if (!display.open(error))
+        return fail(error + "; nothing changed");
+
     if (trace)
         *trace << " -*- Format" << std::endl;
-    rc = new_rc(found->second, rc);
+    rc = new_rc(found->second, rc, old.state == RcRead::State::read && uses_crlf(old.content));
     if (trace)
         *trace << "----- RC\n" << rc << "\n--------" << std::endl;
 
-    std::string error = replace_rc(gtkrcp, rc);
+    error = replace_rc(gtkrcp, rc);
     if (!error.empty())
         return fail(error + "; the old file is unchanged");
-    send_refresh();
+    note_rc_files_setting(gtkrcp);
+    XRefresh::onLostDisplay(1, "the X display went away: the theme is set in the rc file, but running programs "
+                               "were not told");
+    display.broadcast();
     return true;
-}
-
-void send_refresh()
-{
-    GdkEventClient event;
-    std::memset(&event, 0, sizeof event);
-    event.type = GDK_CLIENT_EVENT;
-    event.window = nullptr;
-    event.send_event = TRUE;
-    event.message_type = gdk_atom_intern("_GTK_READ_RCFILES", FALSE);
-    event.data_format = 8;
-    gdk_event_send_clientmessage_toall(reinterpret_cast<GdkEvent*>(&event));
 }

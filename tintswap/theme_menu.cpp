@@ -34,10 +34,51 @@ void list_themes_no_menu()
     list_themes_no_menu(std::cout);
 }
 
+namespace {
+
+bool has_control_character(const std::string& name)
+{
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f)
+            return true;
+    }
+    return false;
+}
+
+// The name as it is, or, when it holds a newline or another control
+// character, as the shell's $'...' word for it: readable on one line, and
+// what the shell hands to -s as the name itself.
+std::string readable_name(const std::string& name)
+{
+    if (!has_control_character(name))
+        return name;
+    static const char hex[] = "0123456789abcdef";
+    std::string word = "$'";
+    for (unsigned char c : name) {
+        switch (c) {
+        case '\n': word += "\\n"; break;
+        case '\t': word += "\\t"; break;
+        case '\\': word += "\\\\"; break;
+        case '\'': word += "\\'"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                word += "\\x";
+                word += hex[c >> 4];
+                word += hex[c & 15];
+            } else {
+                word += static_cast<char>(c);
+            }
+        }
+    }
+    return word + "'";
+}
+
+} // namespace
+
 void list_themes_no_menu(std::ostream& out)
 {
     if (!find_themes())
         return;
     for (const auto& [name, dir] : ThemePaths)
-        out << name << '\n' << std::flush;
+        out << readable_name(name) << '\n' << std::flush;
 }

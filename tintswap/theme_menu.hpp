@@ -11,6 +11,7 @@ extern std::string FullExecPath;
 void list_themes();
 void list_themes(std::ostream& out);
 
-// The theme names, one per line.
+// The theme names, one per line; a name that holds a newline or another
+// control character as the shell's $'...' word for it.
 void list_themes_no_menu();
 void list_themes_no_menu(std::ostream& out);

@@ -1,7 +1,7 @@
 #include "themes.hpp"
 
+#include <cstdlib>
 #include <fcntl.h>
-#include <gtk/gtk.h>
 #include <iostream>
 
 #include "dirscan.hpp"
@@ -21,7 +21,9 @@ void warn(const std::string& text)
 
 namespace {
 
-// is_theme for `name` in the directory `dir` open as `dir_fd`.
+// is_theme for `name` in the directory `dir` open as `dir_fd`: its
+// gtk-2.0/gtkrc must be a regular file (a pipe there would hang every GTK+
+// 2.0 program that reads it).
 bool is_theme_in(int dir_fd, const std::string& dir, const std::string& name)
 {
     const std::string gtkrc = path_join(name, "gtk-2.0/gtkrc");
@@ -30,7 +32,7 @@ bool is_theme_in(int dir_fd, const std::string& dir, const std::string& name)
         warn(describe_error("passing over, cannot examine", path_join(dir, gtkrc), status.error));
         return false;
     }
-    return status.type != PathType::missing;
+    return status.type == PathType::regular;
 }
 
 } // namespace
@@ -56,12 +58,12 @@ void iterate_dir(std::string dir)
         warn(failure);
 }
 
+// GTK+ 2.0's own rule: $GTK_DATA_PREFIX/share/themes, else under the
+// prefix that GTK+ was built with.
 std::string system_theme_dir()
 {
-    gchar* dir = gtk_rc_get_theme_dir();
-    std::string text = dir ? dir : "";
-    g_free(dir);
-    return text;
+    const char* prefix = std::getenv("GTK_DATA_PREFIX");
+    return path_join(prefix ? prefix : QF_GTK_DATA_PREFIX, "share/themes");
 }
 
 namespace {

@@ -10,7 +10,7 @@ using ThemeMap = std::map<std::string, std::string>;
 extern ThemeMap ThemePaths;
 extern std::string HomePath;
 
-// Whether `path`/gtk-2.0/gtkrc exists, following symbolic links.
+// Whether `path`/gtk-2.0/gtkrc is a regular file, following symbolic links.
 bool is_theme(std::string path);
 
 // Stores each theme directory found directly in `dir` in ThemePaths, by
@@ -21,5 +21,6 @@ void iterate_dir(std::string dir);
 // ThemePaths holds at least one theme afterwards.
 bool find_themes();
 
-// The system theme directory, as GTK+ reports it.
+// The system theme directory, as GTK+ 2.0 finds it: $GTK_DATA_PREFIX/share/themes,
+// or that of the prefix GTK+ was built with (a build setting; Debian's: /usr).
 std::string system_theme_dir();

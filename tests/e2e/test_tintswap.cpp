@@ -14,6 +14,7 @@
 #include "background.hpp"
 #include "pekwm_menu.hpp"
 #include "pekwm_text.hpp"
+#include "quote.hpp"
 #include "tempdir.hpp"
 
 namespace {
@@ -73,7 +74,7 @@ protected:
         return run(argv, options);
     }
 
-    XServer x;
+    XServer x{2};  // two screens: every screen is told of a switch
     TempDir tmp;
     std::string system, home, user, rc;
     std::map<std::string, std::optional<std::string>> env;
@@ -134,14 +135,31 @@ TEST_F(Tintswap, BadCommandLinesAndNoDisplay)
     RunResult help = tintswap({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("GTK+-2.0 theme changing menu for PekWM."), std::string::npos);
+    // The usage shows what the program takes: options only.
+    EXPECT_NE(help.out.find("Usage: tintswap [OPTION...]\n"), std::string::npos) << help.out;
+    EXPECT_EQ(tintswap({"--usage"}).out.find("THEMENAME"), std::string::npos);
     EXPECT_EQ(tintswap({"-V"}).out.substr(0, 16), " tintswap 1.0.0\n");
 
+    // The listings need no display; a switch does, and without one it ends
+    // before anything is touched.
     theme(user, "Zed");
     env["DISPLAY"] = std::nullopt;
+    RunResult listed = tintswap({"--no-menu"});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.out, "Zed\n");
+    EXPECT_NE(tintswap({}).out.find("Entry = \"Zed\""), std::string::npos);
     RunResult r = tintswap({"-s", "Zed"});
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("cannot open display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("tintswap: cannot open the X display '' (DISPLAY), which tells running programs of the "
+                         "switch; nothing changed"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(rc));
+    env["DISPLAY"] = ":199";
+    r = tintswap({"-s", "Zed"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot open the X display ':199'"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(rc));
 }
 
@@ -323,34 +341,142 @@ TEST_F(Tintswap, PickingAHardNameFromTheMenuInEachPekwm)
 
 namespace {
 
-// Waits until the clock has passed the second of `since`, since GTK+
-// re-reads an rc file only when its modification time (in seconds) changed.
-void next_second(std::time_t since)
-{
-    while (std::time(nullptr) <= since)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-}
+// A GTK+ 2.0 program that shows a window and prints its background colour
+// each time its style is set anew.
+class Probe {
+public:
+    Probe(const std::map<std::string, std::optional<std::string>>& env, const std::string& display)
+    {
+        RunOptions options;
+        options.env = env;
+        options.env["DISPLAY"] = display;
+        mProbe = std::make_unique<Background>(std::vector<std::string>{GTK_PROBE_BIN}, options);
+        mapped = mProbe->waitForLine([](const std::string& l) { return l == "mapped"; }) == "mapped";
+        start = mProbe->waitForLine([](const std::string& l) { return l.rfind("bg ", 0) == 0; });
+    }
+    // Waits (bounded) for the colour `want`, "#rrrrggggbbbb".
+    bool shows(const std::string& want)
+    {
+        return mProbe->waitForLine([&](const std::string& l) { return l == "bg " + want; }) == "bg " + want;
+    }
+
+    bool mapped = false;
+    std::string start;
+
+private:
+    std::unique_ptr<Background> mProbe;
+};
+
+const char kRed[] = "#ffff00000000";
+const char kBlue[] = "#00000000ffff";
+const char kGreen[] = "#0000ffff0000";
 
 } // namespace
 
-TEST_F(Tintswap, RunningProgramsFollowTheSwitch)
+// Each switch shows at once, two within one second too, on every screen.
+TEST_F(Tintswap, RunningProgramsFollowEverySwitch)
 {
     theme(user, "Red", "#ff0000");
     theme(system, "Blue \"deep\" \\ one", "#0000ff");
+    Probe first(env, x.display()), second(env, x.display() + ".1");
+    ASSERT_TRUE(first.mapped && second.mapped);
+
+    struct stat before, after;
+    ASSERT_EQ(tintswap({"-s", "Red"}).status, 0);
+    ASSERT_EQ(::lstat(rc.c_str(), &before), 0);
+    EXPECT_TRUE(first.shows(kRed));
+    EXPECT_TRUE(second.shows(kRed));
+    ASSERT_EQ(tintswap({"-s", "Blue \"deep\" \\ one"}).status, 0);  // no waiting for the next second
+    ASSERT_EQ(::lstat(rc.c_str(), &after), 0);
+    EXPECT_NE(after.st_mtime, before.st_mtime);
+    EXPECT_TRUE(first.shows(kBlue));
+    EXPECT_TRUE(second.shows(kBlue));
+    ASSERT_EQ(tintswap({"-s", "Red"}).status, 0);
+    EXPECT_TRUE(first.shows(kRed));
+}
+
+// A symbolic link (a dotfiles folder): GTK+ 2.0 looks at the link's own
+// time, which each switch changes too.
+TEST_F(Tintswap, ALinkedRcFileIsFollowedToo)
+{
+    theme(user, "Red", "#ff0000");
+    theme(user, "Blue", "#0000ff");
+    tmp.mkdir("dotfiles");
+    tmp.write("dotfiles/gtkrc", "gtk-toolbar-style = GTK_TOOLBAR_ICONS\n");
+    ::symlink((tmp / "dotfiles/gtkrc").c_str(), rc.c_str());
+    Probe probe(env, x.display());
+    ASSERT_TRUE(probe.mapped);
+    for (const char* name : {"Red", "Blue", "Red"}) {
+        ASSERT_EQ(tintswap({"-s", name}).status, 0);
+        EXPECT_TRUE(probe.shows(std::string(name) == "Red" ? kRed : kBlue)) << name;
+    }
+    struct stat link;
+    ASSERT_EQ(::lstat(rc.c_str(), &link), 0);
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
+    EXPECT_NE(read_file(tmp / "dotfiles/gtkrc").find("gtk-toolbar-style = GTK_TOOLBAR_ICONS\n"), std::string::npos);
+}
+
+// Includes that GTK+ reads, wherever they stand, no longer win over the
+// theme switched to; the rest of the user's text stays as it was.
+TEST_F(Tintswap, EveryIncludeThatGtkReadsIsCommentedOut)
+{
+    const std::string green = theme(user, "Green", "#00ff00") + "/gtk-2.0/gtkrc";
+    theme(user, "Red", "#ff0000");
+    for (const std::string& line : {"  include \"" + green + "\"", "\tinclude \"" + green + "\"",
+                                    "gtk-toolbar-style = GTK_TOOLBAR_ICONS include \"" + green + "\"",
+                                    "/* mine */ include \"" + green + "\""}) {
+        std::ofstream(rc) << "gtk-font-name = \"Sans 10\"\n" << line << "\n";
+        Probe probe(env, x.display());
+        ASSERT_EQ(probe.start, std::string("bg ") + kGreen) << line;
+        ASSERT_EQ(tintswap({"-s", "Red"}).status, 0);
+        EXPECT_TRUE(probe.shows(kRed)) << line;
+        EXPECT_NE(read_file(rc).find("gtk-font-name = \"Sans 10\"\n"), std::string::npos);
+    }
+}
+
+TEST_F(Tintswap, AnRcFilesSettingThatHidesTheFileIsNamed)
+{
+    theme(user, "Red", "#ff0000");
+    env["GTK2_RC_FILES"] = tmp / "other-gtkrc";
+    RunResult r = tintswap({"-s", "Red"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("tintswap: GTK2_RC_FILES is set, so GTK+ 2.0 programs read " + tmp / "other-gtkrc" +
+                         " and not " + rc),
+              std::string::npos)
+        << r.err;
+    env["GTK2_RC_FILES"] = tmp / "other-gtkrc:" + rc;
+    EXPECT_EQ(tintswap({"-s", "Red"}).err, "");
+}
+
+// Names are only names: one that looks like an option, one with a
+// newline (listed as the shell's $'...' word, which -s then takes).
+TEST_F(Tintswap, ANameIsOnlyAName)
+{
+    theme(user, "--display=:199", "#ff0000");
+    theme(user, "two\nlines", "#0000ff");
+    RunResult list = tintswap({"--no-menu"});
+    EXPECT_EQ(list.out, "--display=:199\n$'two\\nlines'\n");
+    ASSERT_EQ(tintswap({"-s", "--display=:199"}).status, 0);
+    EXPECT_NE(read_file(rc).find("/.themes/--display=:199/gtk-2.0/gtkrc"), std::string::npos);
     RunOptions options;
     options.env = env;
-    Background probe({GTK_PROBE_BIN}, options);
-    ASSERT_EQ(probe.waitForLine([](const std::string& l) { return l == "mapped"; }), "mapped");
-    std::string start = probe.waitForLine([](const std::string& l) { return l.rfind("bg ", 0) == 0; });
-    ASSERT_FALSE(start.empty());
-
-    auto colour = [&](const std::string& want) {
-        return probe.waitForLine([&](const std::string& l) { return l == want; });
-    };
-    std::time_t before = std::time(nullptr);
-    ASSERT_EQ(tintswap({"-s", "Red"}).status, 0);
-    EXPECT_EQ(colour("bg #ffff00000000"), "bg #ffff00000000");
-    next_second(std::max(before, std::time(nullptr)));
-    ASSERT_EQ(tintswap({"-s", "Blue \"deep\" \\ one"}).status, 0);
-    EXPECT_EQ(colour("bg #00000000ffff"), "bg #00000000ffff");
+    const std::string word = list.out.substr(list.out.find('\n') + 1);
+    RunResult picked = run({"bash", "-c", shell_quote(TINTSWAP_BIN) + " -s " + word}, options);  // as a user types it
+    EXPECT_EQ(picked.status, 0) << picked.err;
+    EXPECT_NE(read_file(rc).find("/.themes/two\nlines/gtk-2.0/gtkrc"), std::string::npos);
 }
+
+// HOME empty or relative is no home: the account's home is used, never
+// the working directory.
+TEST_F(Tintswap, ARelativeHomeIsNoHome)
+{
+    theme(system, "Sys");
+    for (const char* home : {"", "rel", "./rel"}) {
+        env["HOME"] = home;
+        RunResult r = tintswap_unprivileged({"--no-menu"});
+        EXPECT_EQ(r.status, 0) << home;
+        EXPECT_EQ(r.out, "Sys\n") << home;
+        EXPECT_NE(r.err.find("No ~/.themes found."), std::string::npos) << r.err;
+    }
+}
+

@@ -81,10 +81,12 @@ std::string Background::waitForLine(const std::function<bool(const std::string&)
     }
 }
 
-XServer::XServer()
+XServer::XServer(int screens)
 {
-    mServer = std::make_unique<Background>(std::vector<std::string>{
-        "Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24", "-noreset"});
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset"};
+    for (int screen = 0; screen < screens; ++screen)
+        argv.insert(argv.end(), {"-screen", std::to_string(screen), "1024x768x24"});
+    mServer = std::make_unique<Background>(argv);
     std::string number = mServer->waitForLine([](const std::string&) { return true; }, std::chrono::seconds(20));
     if (number.empty())
         throw std::runtime_error("Xvfb did not start");

@@ -34,11 +34,11 @@ private:
     std::vector<std::string> mLines;
 };
 
-// An Xvfb server on a display number that it picks itself; DISPLAY for
-// the programs under test.
+// An Xvfb server on a display number that it picks itself, with `screens`
+// screens; DISPLAY for the programs under test (screen 0).
 class XServer {
 public:
-    XServer();
+    explicit XServer(int screens = 1);
     const std::string& display() const { return mDisplay; }
 
 private:

@@ -53,19 +53,47 @@ TEST(Gtkrc, CleaningRules)
         {"", ""},
         {"include \"a\"\ninclude \"b\"\n", "#include \"a\"\n#include \"b\"\n"},
         {"x\n#include \"old\"\n", "x\n#include \"old\"\n"},           // commented once only
-        {"x\n  include \"a\"\n\tinclude \"b\"\n", "x\n  include \"a\"\n\tinclude \"b\"\n"},  // indented stay
-        {"x\nincludes = 1\n", "x\n#includes = 1\n"},                  // any word starting so
-        {"  include \"a\"\n", "include \"a\"\n"},                    // blanks go after commenting
+        {"x\nincludes = 1\n", "x\n#includes = 1\n"},                  // any word starting so, at the line start
         {"\n \n\tx", "\tx"},                                          // tabs stop the removal
-        {"\r\nx", "\r\nx"},
-        {"###-- Added by tintswap don't change anything before this line\nkeep", // no newline before it
-         "###-- Added by tintswap don't change anything before this line\nkeep"},
         {"head" + kMarker + "\nmid" + kMarker + "\ntail", "mid" + kMarker + "\ntail"},  // first marker only
         {"include \"t\"" + kMarker + "\n\n \n\n", ""},
         {"a" + kMarker + "include x", "#include x"},
+        // A marker on the first line, with no newline before it.
+        {"###-- Added by tintswap don't change anything before this line\n\nkeep", "keep"},
+        // Wherever GTK+ reads an include statement, it is commented out.
+        {"x\n  include \"a\"\n\tinclude \"b\"\n", "x\n  #include \"a\"\n\t#include \"b\"\n"},
+        {"  include \"a\"\n", "#include \"a\"\n"},
+        {"gtk-font-name = \"Sans 10\" include \"a\"\nnext\n", "gtk-font-name = \"Sans 10\" #include \"a\"\nnext\n"},
+        {"/* old */ include \"a\"\n", "/* old */ #include \"a\"\n"},
+        {"/* one\n two */include \"a\"\n", "/* one\n two */#include \"a\"\n"},
+        {"x include\"a\"\n", "x #include\"a\"\n"},
+        {"x include 'a'\n", "x #include 'a'\n"},
+        // ... and nowhere else.
+        {"gtk-key-theme-name = \"include\" # include this\n", "gtk-key-theme-name = \"include\" # include this\n"},
+        {"/* include \"a\"\n include \"b\" */\n", "/* include \"a\"\n include \"b\" */\n"},
+        {"x = \"a \\\" include\"\n", "x = \"a \\\" include\"\n"},
+        {"my-include = 1\nx_include = 2\n", "my-include = 1\nx_include = 2\n"},
+        {"style \"s\" { bg[NORMAL] = \"#fff\" }\n", "style \"s\" { bg[NORMAL] = \"#fff\" }\n"},
+        // CRLF files: their line ends stay, and leading empty lines go.
+        {"\r\nx\r\ninclude \"a\"\r\n", "x\r\n#include \"a\"\r\n"},
+        {"\rx", "\rx"},
     };
     for (const auto& [old, cleaned] : cases)
         EXPECT_EQ(clean_rc(old, nullptr), cleaned) << old;
+}
+
+TEST(Gtkrc, CrlfFilesKeepTheirLineEnds)
+{
+    const std::string old = "gtk-font-name = \"Sans 10\"\r\ninclude \"/old/gtkrc\"\r\n";
+    ASSERT_TRUE(uses_crlf(old));
+    EXPECT_FALSE(uses_crlf("a\nb\r\n"));
+    const std::string once = new_rc("/t/A", clean_rc(old, nullptr), true);
+    const std::string crlfMarker = "\r\n###-- Added by tintswap don't change anything before this line\r\n\r\n";
+    EXPECT_EQ(once, "include \"/t/A/gtk-2.0/gtkrc\"" + crlfMarker +
+                        "gtk-font-name = \"Sans 10\"\r\n#include \"/old/gtkrc\"\r\n");
+    const std::string twice = new_rc("/t/B", clean_rc(once, nullptr), uses_crlf(once));
+    EXPECT_EQ(twice, "include \"/t/B/gtk-2.0/gtkrc\"" + crlfMarker +
+                         "gtk-font-name = \"Sans 10\"\r\n#include \"/old/gtkrc\"\r\n");
 }
 
 TEST(Gtkrc, EmptyFileGivesTheSameAsNone)

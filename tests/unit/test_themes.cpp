@@ -91,13 +91,16 @@ TEST_F(Themes, WhatCountsAsATheme)
     tmp.mkdir("home/.themes/Gtk3Only");
     tmp.mkdir("home/.themes/Gtk3Only/gtk-3.0");
     tmp.write("home/.themes/plain-file");
+    tmp.mkdir("home/.themes/Pipe");
+    tmp.mkdir("home/.themes/Pipe/gtk-2.0");
+    tmp.mkfifo("home/.themes/Pipe/gtk-2.0/gtkrc");  // would hang every program that reads it
     theme(user, ".hidden");
 
     testing::internal::CaptureStderr();
     EXPECT_TRUE(find_themes());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(ThemePaths, (ThemeMap{{".hidden", user + "/.hidden"}, {"DirRc", user + "/DirRc"},
-                                    {"Linked", user + "/Linked"}}));
+    // Only a regular file, after links, makes a theme.
+    EXPECT_EQ(ThemePaths, (ThemeMap{{".hidden", user + "/.hidden"}, {"Linked", user + "/Linked"}}));
     EXPECT_TRUE(is_theme(user + "/Linked"));
     EXPECT_FALSE(is_theme(user + "/Dangling"));
     EXPECT_FALSE(is_theme(user + "/plain-file"));

@@ -1,0 +1,30 @@
+// Telling the running GTK+ 2.0 programs to re-read their rc files, as GDK
+// 2 does it, through libX11. The library is loaded only for a switch: the
+// listing modes never touch X.
+#pragma once
+#include <string>
+
+class XRefresh {
+public:
+    XRefresh() = default;
+    ~XRefresh();
+    XRefresh(const XRefresh&) = delete;
+    XRefresh& operator=(const XRefresh&) = delete;
+
+    // Loads libX11 and opens the display of DISPLAY. False, with `error`
+    // saying why, when that cannot be done.
+    bool open(std::string& error);
+
+    // Sends the client message "_GTK_READ_RCFILES" (format 8, no data) to
+    // each top-level client window (one with WM_STATE, found by walking
+    // down from the root) of every screen, or, below a child of the root
+    // that holds none, to that child; then waits until the server has them.
+    void broadcast();
+
+    // What a display that goes away ends the run with, and says.
+    static void onLostDisplay(int status, const char* message);
+
+private:
+    void* mLibrary = nullptr;
+    void* mDisplay = nullptr;
+};
