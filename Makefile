@@ -17,8 +17,9 @@ PEKWM_CACHE    ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/quillfold/pekwm
 PEKWM_LIST      = $(abspath $(BUILD))/pekwm-builds.txt
 
 # What the build needs, and what the tests need beside it.
-BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libgtk2.0-dev libx11-dev
-TEST_PACKAGES  = xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
+BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev
+# GTK+ 2.0 only for the tests: the program that must follow a switch.
+TEST_PACKAGES  = libgtk2.0-dev xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
                  groff-base mandoc bash-completion
 # What the PekWM releases need to build.
 PEKWM_PACKAGES = libx11-dev libxext-dev libxft-dev libxinerama-dev libxrandr-dev libxpm-dev \

@@ -1,5 +1,6 @@
 # bash completion for tintswap: its options, and after -s the installed
-# theme names (from tintswap --no-menu), each quoted as one word.
+# theme names (from tintswap --no-menu), each quoted as one word; a name
+# with control characters comes as the $'...' word that --no-menu prints.
 _tintswap()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
@@ -14,7 +15,11 @@ _tintswap()
         typed=${typed//\\/}
         local name
         while IFS= read -r name; do
-            [[ $name == "$typed"* ]] && COMPREPLY+=("$(printf '%q' "$name")")
+            if [[ $name == \$\'*\' ]]; then  # a name with control characters, already a $'...' word
+                [[ $name == "$cur"* ]] && COMPREPLY+=("$name")
+            elif [[ $name == "$typed"* ]]; then
+                COMPREPLY+=("$(printf '%q' "$name")")
+            fi
         done < <(command "${COMP_WORDS[0]}" --no-menu 2>/dev/null)
         return
     fi

@@ -347,6 +347,8 @@ class Probe {
 public:
     Probe(const std::map<std::string, std::optional<std::string>>& env, const std::string& display)
     {
+        if (std::string(GTK_PROBE_BIN).empty())
+            return;
         RunOptions options;
         options.env = env;
         options.env["DISPLAY"] = display;
@@ -367,6 +369,11 @@ private:
     std::unique_ptr<Background> mProbe;
 };
 
+// Skips the test when the probe cannot be built here.
+#define NEEDS_GTK_PROBE()                                                                            \
+    if (std::string(GTK_PROBE_BIN).empty())                                                         \
+    GTEST_SKIP() << "GTK+ 2.0 (libgtk2.0-dev) is not installed, so no GTK+ 2.0 program can show the switch"
+
 const char kRed[] = "#ffff00000000";
 const char kBlue[] = "#00000000ffff";
 const char kGreen[] = "#0000ffff0000";
@@ -376,6 +383,7 @@ const char kGreen[] = "#0000ffff0000";
 // Each switch shows at once, two within one second too, on every screen.
 TEST_F(Tintswap, RunningProgramsFollowEverySwitch)
 {
+    NEEDS_GTK_PROBE();
     theme(user, "Red", "#ff0000");
     theme(system, "Blue \"deep\" \\ one", "#0000ff");
     Probe first(env, x.display()), second(env, x.display() + ".1");
@@ -399,6 +407,7 @@ TEST_F(Tintswap, RunningProgramsFollowEverySwitch)
 // time, which each switch changes too.
 TEST_F(Tintswap, ALinkedRcFileIsFollowedToo)
 {
+    NEEDS_GTK_PROBE();
     theme(user, "Red", "#ff0000");
     theme(user, "Blue", "#0000ff");
     tmp.mkdir("dotfiles");
@@ -420,6 +429,7 @@ TEST_F(Tintswap, ALinkedRcFileIsFollowedToo)
 // theme switched to; the rest of the user's text stays as it was.
 TEST_F(Tintswap, EveryIncludeThatGtkReadsIsCommentedOut)
 {
+    NEEDS_GTK_PROBE();
     const std::string green = theme(user, "Green", "#00ff00") + "/gtk-2.0/gtkrc";
     theme(user, "Red", "#ff0000");
     for (const std::string& line : {"  include \"" + green + "\"", "\tinclude \"" + green + "\"",

@@ -35,7 +35,7 @@ expect_eq "quillfold PekWM version" "$(complete_words _quillfold quillfold --pek
 
 # tintswap's theme names come from the real program, under its own X server.
 mkdir -p "$work/home/.themes" "$work/prefix"
-for theme in "Blue Dark" "Blue" "it's red" "Green"; do
+for theme in "Blue Dark" "Blue" "it's red" "Green" $'two\nlines'; do
     mkdir -p "$work/home/.themes/$theme/gtk-2.0"
     touch "$work/home/.themes/$theme/gtk-2.0/gtkrc"
 done
@@ -48,6 +48,9 @@ tintswap="$build/tintswap/tintswap"
 expect_eq "tintswap themes" "$(complete_words _tintswap "$tintswap" -s Bl)" $'Blue\nBlue\\ Dark'
 expect_eq "tintswap theme after an escaped blank" "$(complete_words _tintswap "$tintswap" --set 'Blue\ D')" 'Blue\ Dark'
 expect_eq "tintswap theme with a quote" "$(complete_words _tintswap "$tintswap" -s it)" "it\\'s\\ red"
+expect_eq "tintswap theme with a newline" "$(complete_words _tintswap "$tintswap" -s '')" \
+    $'$\'two\\nlines\'\nBlue\nBlue\\ Dark\nGreen\nit\\\'s\\ red'
+expect_eq "tintswap theme with a newline, begun" "$(complete_words _tintswap "$tintswap" -s "\$'t")" "\$'two\\nlines'"
 expect_eq "tintswap options" "$(complete_words _tintswap "$tintswap" --s)" "--set"
 expect_eq "tintswap PekWM versions" "$(complete_words _tintswap "$tintswap" --pekwm = 0.)" $'0.1\n0.2\n0.3\n0.4'
 finish

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -99,4 +103,76 @@ TEST(RcFile, FailureNamesTheFileAndChangesNothing)
     EXPECT_NE(error.find("cannot replace " + tmp / "home/blocker"), std::string::npos) << error;
     EXPECT_EQ(read_file(rc), "old");
     EXPECT_EQ(listing_order(tmp / "home").size(), 2u);
+}
+
+// GTK+ 2.0 sees a switch only when the seconds of the name's modification
+// time changed: each replace changes them, without waiting, also through
+// a link (whose own time GTK+ looks at).
+TEST(RcFile, EachReplaceChangesTheSecondsOfTheTime)
+{
+    TempDir tmp;
+    std::string rc = tmp.write(".gtkrc-2.0", "old");
+    tmp.write("target", "old");
+    std::string link = tmp.symlink("link", "target");
+    for (const std::string& name : {rc, link}) {
+        struct stat before, after;
+        ASSERT_EQ(::lstat(name.c_str(), &before), 0);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(replace_rc(name, "new " + std::to_string(i)), "");
+            ASSERT_EQ(::lstat(name.c_str(), &after), 0);
+            EXPECT_NE(after.st_mtime, before.st_mtime) << name << " " << i;
+            before = after;
+        }
+    }
+    EXPECT_TRUE(is_link(link));
+}
+
+// As root, for another user: the new file is that user's, with the old
+// file's group, mode and extended attributes.
+TEST(RcFile, OwnerGroupAndAttributesAreKept)
+{
+    if (!running_as_root())
+        GTEST_SKIP() << "needs root to give a file to another user";
+    TempDir tmp;
+    std::string rc = tmp.write(".gtkrc-2.0", "old");
+    ASSERT_EQ(::chown(rc.c_str(), 65534, 65534), 0);
+    ::chmod(rc.c_str(), 0640);
+    const bool attributes = ::setxattr(rc.c_str(), "user.origin", "dotfiles", 8, 0) == 0;
+    ASSERT_EQ(replace_rc(rc, "new"), "");
+    struct stat st;
+    ASSERT_EQ(::stat(rc.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (!attributes)
+        GTEST_SKIP() << "this file system keeps no user.* attributes";
+    char value[16] = {};
+    EXPECT_EQ(::getxattr(rc.c_str(), "user.origin", value, sizeof value), 8);
+    EXPECT_STREQ(value, "dotfiles");
+}
+
+// What a killed switch left behind goes with the next one; a file of a
+// running switch (locked), and every other file, stays.
+TEST(RcFile, LeftoversOfKilledSwitchesAreRemoved)
+{
+    TempDir tmp;
+    std::string rc = tmp.write(".gtkrc-2.0", "old");
+    tmp.write(".gtkrc-2.0.tintswap-Ab3xY9", "left by a killed switch");
+    std::string busy = tmp.write(".gtkrc-2.0.tintswap-Busy01", "being written");
+    int lock = ::open(busy.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    for (const char* other : {".gtkrc-2.0.tintswap-Ab3xY", ".gtkrc-2.0.tintswap-Ab3xY9z", "x.gtkrc-2.0.tintswap-Ab3xY9",
+                              ".gtkrc-2.0.tintswap-Ab-xY9", ".gtkrc-2.0.bak"})
+        tmp.write(other);
+    tmp.mkdir(".gtkrc-2.0.tintswap-Dir123");
+    tmp.symlink(".gtkrc-2.0.tintswap-Link12", "elsewhere");
+
+    ASSERT_EQ(replace_rc(rc, "new"), "");
+    ::close(lock);
+    std::vector<std::string> left = listing_order(tmp.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".gtkrc-2.0", ".gtkrc-2.0.bak", ".gtkrc-2.0.tintswap-Ab-xY9",
+                                              ".gtkrc-2.0.tintswap-Ab3xY", ".gtkrc-2.0.tintswap-Ab3xY9z",
+                                              ".gtkrc-2.0.tintswap-Busy01", ".gtkrc-2.0.tintswap-Dir123",
+                                              ".gtkrc-2.0.tintswap-Link12", "x.gtkrc-2.0.tintswap-Ab3xY9"}));
 }
