@@ -1,7 +1,9 @@
 // tintswap: a PekWM menu of the GTK+ 2.0 themes, and switching between them.
 #include <cstdlib>
 #include <iostream>
-#include <pwd.h>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <unistd.h>
 
 #include "gtk_options.hpp"
@@ -13,6 +15,23 @@
 
 namespace {
 
+// The home directory of user `uid` in /etc/passwd, or "". tintswap is a
+// static program, and the C library's user database calls would load
+// modules of a shared C library into it; the file is read directly.
+std::string home_in_passwd(uid_t uid)
+{
+    std::ifstream passwd("/etc/passwd");
+    for (std::string line; std::getline(passwd, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, ':');)
+            fields.push_back(field);
+        if (fields.size() >= 6 && fields[2] == std::to_string(uid))
+            return fields[5];
+    }
+    return "";
+}
+
 // HOME when it names a folder from the root, else the home directory of the
 // user's account (GTK+ 2.0 finds ~/.gtkrc-2.0 in the same way).
 bool read_home()
@@ -22,14 +41,13 @@ bool read_home()
         HomePath = home;
         return true;
     }
-    if (const passwd* entry = ::getpwuid(::getuid())) {
-        if (entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
-            HomePath = entry->pw_dir;
-            return true;
-        }
+    const std::string account = home_in_passwd(::getuid());
+    if (!account.empty() && account[0] == '/') {
+        HomePath = account;
+        return true;
     }
     std::cerr << "tintswap: HOME is " << (home ? "not a path from the root ('" + std::string(home) + "')" : "not set")
-              << " and user " << ::getuid() << " has no home directory in the user database" << std::endl;
+              << " and user " << ::getuid() << " has no home directory in /etc/passwd" << std::endl;
     return false;
 }
 
@@ -51,5 +69,8 @@ int main(int argc, char** argv)
     else if (!set_theme(options.theme_name))
         status = 1;
     std::cout.flush();
-    return status;
+    std::cerr.flush();
+    // What the run built (the themes, the menu) goes with the process: no
+    // time spent taking it apart.
+    std::_Exit(status);
 }

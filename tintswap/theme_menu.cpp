@@ -1,6 +1,7 @@
 #include "theme_menu.hpp"
 
 #include <iostream>
+#include <memory>
 
 #include "gtk_options.hpp"
 #include "menu.hpp"
@@ -21,12 +22,15 @@ void list_themes(std::ostream& out)
         return;
     if (options.debug)
         std::cerr << "Found some themes. Make a menu:" << std::endl;
-    Menu menu("GTK+ Themes", "");
+    // Kept to the end of the run: freeing it would only slow the listing.
+    static std::unique_ptr<Menu> menu;
+    menu = std::make_unique<Menu>("GTK+ Themes", "");
+    menu->reserveEntries(ThemePaths.size());
     // A pick runs tintswap for the same PekWM, as given or as detected here.
     const std::string command = shell_quote_if_needed(FullExecPath) + pekwm_option_text(!options.pekwm.empty());
     for (const auto& [name, dir] : ThemePaths)
-        menu.addExecEntry(name, command, "-s " + shell_quote(name), "", false);
-    menu.printMenu(!options.command, out);
+        menu->addExecEntry(name, command, "-s " + shell_quote(name), "", false);
+    menu->printMenu(!options.command, out);
 }
 
 void list_themes_no_menu()

@@ -1,7 +1,11 @@
 #include "themes.hpp"
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <iostream>
 
 #include "dirscan.hpp"
@@ -24,15 +28,22 @@ namespace {
 // is_theme for `name` in the directory `dir` open as `dir_fd`: its
 // gtk-2.0/gtkrc must be a regular file (a pipe there would hang every GTK+
 // 2.0 program that reads it).
-bool is_theme_in(int dir_fd, const std::string& dir, const std::string& name)
+bool is_theme_in(int dir_fd, const std::string& dir, std::string_view name)
 {
-    const std::string gtkrc = path_join(name, "gtk-2.0/gtkrc");
-    PathStatus status = path_status_at(dir_fd, gtkrc);
-    if (status.type == PathType::error) {
-        warn(describe_error("passing over, cannot examine", path_join(dir, gtkrc), status.error));
+    // Every listing checks every theme: the path is built on the stack.
+    static constexpr std::string_view kGtkrc = "/gtk-2.0/gtkrc";
+    char relative[NAME_MAX + kGtkrc.size() + 2];
+    if (name.size() > NAME_MAX)
         return false;
-    }
-    return status.type == PathType::regular;
+    std::memcpy(relative, name.data(), name.size());
+    std::memcpy(relative + name.size(), kGtkrc.data(), kGtkrc.size() + 1);
+    struct stat st;
+    if (::fstatat(dir_fd, relative, &st, 0) == 0)
+        return S_ISREG(st.st_mode);
+    if (errno != ENOENT && errno != ENOTDIR)
+        warn(describe_error("passing over, cannot examine", path_join(dir, relative),
+                            std::error_code(errno, std::system_category())));
+    return false;
 }
 
 } // namespace
@@ -47,10 +58,8 @@ void iterate_dir(std::string dir)
     std::string failure = scan_directory(dir, [&dir](const DirEntry& entry) {
         if (entry.type == EntryType::error) {
             warn(describe_error("passing over, cannot examine", path_join(dir, entry.name), entry.error));
-        } else if (entry.type == EntryType::directory) {
-            std::string name(entry.name);
-            if (is_theme_in(entry.dir_fd, dir, name))
-                ThemePaths.insert_or_assign(name, path_join(dir, name));
+        } else if (entry.type == EntryType::directory && is_theme_in(entry.dir_fd, dir, entry.name)) {
+            ThemePaths.insert_or_assign(std::string(entry.name), path_join(dir, entry.name));
         }
         return true;
     });

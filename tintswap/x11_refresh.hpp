@@ -1,6 +1,6 @@
 // Telling the running GTK+ 2.0 programs to re-read their rc files, as GDK
-// 2 does it, through libX11. The library is loaded only for a switch: the
-// listing modes never touch X.
+// 2 does it, through libX11. Only a switch opens a display: the listing
+// modes never touch X.
 #pragma once
 #include <string>
 
@@ -11,8 +11,8 @@ public:
     XRefresh(const XRefresh&) = delete;
     XRefresh& operator=(const XRefresh&) = delete;
 
-    // Loads libX11 and opens the display of DISPLAY. False, with `error`
-    // saying why, when that cannot be done.
+    // Opens the display of DISPLAY. False, with `error` saying why, when
+    // that cannot be done.
     bool open(std::string& error);
 
     // Sends the client message "_GTK_READ_RCFILES" (format 8, no data) to
@@ -25,6 +25,5 @@ public:
     static void onLostDisplay(int status, const char* message);
 
 private:
-    void* mLibrary = nullptr;
-    void* mDisplay = nullptr;
+    void* mDisplay = nullptr;  // Display*
 };

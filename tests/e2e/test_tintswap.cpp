@@ -285,7 +285,7 @@ TEST_F(Tintswap, HomeFromTheUserDatabase)
     env["HOME"] = std::nullopt;
     RunResult noEntry = tintswap({"--no-menu"}, {"setpriv", "--reuid=54321", "--regid=54321", "--clear-groups", "--"});
     EXPECT_EQ(noEntry.status, 1);
-    EXPECT_EQ(noEntry.err, "tintswap: HOME is not set and user 54321 has no home directory in the user database\n");
+    EXPECT_EQ(noEntry.err, "tintswap: HOME is not set and user 54321 has no home directory in /etc/passwd\n");
     EXPECT_EQ(noEntry.out, "");
 }
 
