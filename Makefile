@@ -18,8 +18,9 @@ PEKWM_LIST      = $(abspath $(BUILD))/pekwm-builds.txt
 
 # What the build needs, and what the tests need beside it.
 BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev
-# GTK+ 2.0 only for the tests: the program that must follow a switch.
-TEST_PACKAGES  = libgtk2.0-dev xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
+# GTK+ 2.0 and GTK 3 only for the tests: the programs that must follow a
+# switch; xsettingsd, the settings manager that they follow.
+TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev xsettingsd xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
                  groff-base mandoc bash-completion
 # What the PekWM releases need to build.
 PEKWM_PACKAGES = libx11-dev libxext-dev libxft-dev libxinerama-dev libxrandr-dev libxpm-dev \

@@ -6,6 +6,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <memory>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,7 +47,6 @@ void examine(int dirfd, const char* name, DirEntry& entry)
     struct stat st;
     if (scan_status_query(dirfd, name, &st, 0) == 0) {
         entry.type = type_of_mode(st.st_mode);
-        entry.target = {st.st_dev, st.st_ino};
         return;
     }
     int code = errno;
@@ -57,9 +58,9 @@ void examine(int dirfd, const char* name, DirEntry& entry)
     entry.error = system_error(code);
 }
 
-void classify(int dirfd, const dirent* d, DirEntry& entry)
+void classify(int dirfd, const char* name, unsigned char type, DirEntry& entry)
 {
-    switch (scan_ignores_entry_types ? static_cast<unsigned char>(DT_UNKNOWN) : d->d_type) {
+    switch (scan_ignores_entry_types ? static_cast<unsigned char>(DT_UNKNOWN) : type) {
     case DT_DIR:
         entry.type = EntryType::directory;
         return;
@@ -68,10 +69,10 @@ void classify(int dirfd, const dirent* d, DirEntry& entry)
         return;
     case DT_LNK:
         entry.is_link = true;
-        examine(dirfd, d->d_name, entry);
+        examine(dirfd, name, entry);
         return;
     case DT_UNKNOWN:
-        examine(dirfd, d->d_name, entry);
+        examine(dirfd, name, entry);
         return;
     default:
         entry.type = EntryType::other;
@@ -81,35 +82,70 @@ void classify(int dirfd, const dirent* d, DirEntry& entry)
 
 } // namespace
 
+int open_directory(const std::string& dir, std::string& failure)
+{
+    int fd = open_path(dir, O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        failure = describe_error("cannot open directory", dir, system_error(errno));
+    return fd;
+}
+
+// The entries as getdents64 gives them: readdir without the stream's own
+// status and flag queries (a listing of many folders feels each call).
+struct LinuxDirent {
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+std::string scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                                const std::function<bool(std::string_view)>& wanted)
+{
+    constexpr std::size_t kBuffer = 32 * 1024;
+    std::unique_ptr<char[]> buffer(new char[kBuffer]);
+    std::string failure;
+    for (bool more = true; more;) {
+        long got = ::syscall(SYS_getdents64, fd, buffer.get(), kBuffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            failure = describe_error("cannot read directory", dir, system_error(errno));
+        if (got <= 0)
+            break;
+        for (long at = 0; at < got;) {
+            const auto* d = reinterpret_cast<const LinuxDirent*>(buffer.get() + at);
+            at += d->d_reclen;
+            if (is_dot_or_dotdot(d->d_name) || (wanted && !wanted(d->d_name)))
+                continue;
+            DirEntry entry{d->d_name, EntryType::other, false, {}, fd};
+            classify(fd, d->d_name, d->d_type, entry);
+            if (!visit(entry)) {
+                more = false;
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    return failure;
+}
+
 std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
                            const std::function<bool(std::string_view)>& wanted)
 {
-    int fd = open_path(dir, O_RDONLY | O_DIRECTORY);
-    DIR* stream = fd < 0 ? nullptr : ::fdopendir(fd);
-    if (stream == nullptr) {
-        int code = errno;
-        if (fd >= 0)
-            ::close(fd);
-        return describe_error("cannot open directory", dir, system_error(code));
-    }
     std::string failure;
-    for (;;) {
-        errno = 0;
-        const dirent* d = ::readdir(stream);
-        if (d == nullptr) {
-            if (errno != 0)
-                failure = describe_error("cannot read directory", dir, system_error(errno));
-            break;
-        }
-        if (is_dot_or_dotdot(d->d_name) || (wanted && !wanted(d->d_name)))
-            continue;
-        DirEntry entry{d->d_name, EntryType::other, false, {}, fd, {}};
-        classify(fd, d, entry);
-        if (!visit(entry))
-            break;
-    }
-    ::closedir(stream);
-    return failure;
+    int fd = open_directory(dir, failure);
+    return fd < 0 ? failure : scan_open_directory(fd, dir, visit, wanted);
+}
+
+bool folder_id_of(int fd, FolderId& id)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
 }
 
 namespace {
@@ -156,21 +192,6 @@ int open_path(const std::string& path, int flags)
     return fd;
 }
 
-bool folder_id(const std::string& path, FolderId& id)
-{
-    struct stat st;
-    int fd = -1;
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno != ENAMETOOLONG || (fd = open_path(path, O_PATH)) < 0)
-            return false;
-        bool ok = ::fstat(fd, &st) == 0;
-        ::close(fd);
-        if (!ok)
-            return false;
-    }
-    id = {st.st_dev, st.st_ino};
-    return true;
-}
 
 PathStatus path_status(const std::string& path)
 {

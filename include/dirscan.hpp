@@ -31,7 +31,6 @@ struct DirEntry {
     bool is_link;
     std::error_code error;
     int dir_fd;  // the directory being listed, for path_status_at
-    FolderId target;  // what an examined entry (a link, an unknown type) is; else {}
 };
 
 // Calls `visit` for each entry of `dir` but "." and "..", in the order the
@@ -43,6 +42,16 @@ struct DirEntry {
 std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
                            const std::function<bool(std::string_view)>& wanted = nullptr);
 
+// The same in two steps: the directory opened (a file descriptor, or -1
+// and in `failure` a description), then listed (and closed) from it, so
+// that what it is can be asked in between.
+int open_directory(const std::string& dir, std::string& failure);
+std::string scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                                const std::function<bool(std::string_view)>& wanted = nullptr);
+
+// The folder open as `fd`; false when it cannot be examined.
+bool folder_id_of(int fd, FolderId& id);
+
 // Test seams: the status query made for links and entries of unknown type
 // (fstatat by default), and whether the types that the listing gives are
 // ignored, as on file systems that give none.
@@ -53,9 +62,6 @@ extern bool scan_ignores_entry_types;
 // system takes at once is opened one folder at a time. -1 and errno on failure.
 int open_path(const std::string& path, int flags);
 
-// The folder that `path` leads to, following links; false when it cannot
-// be examined.
-bool folder_id(const std::string& path, FolderId& id);
 
 enum class PathType { missing, directory, regular, other, error };
 

@@ -6,31 +6,22 @@
 
 ListedFolders::ListedFolders(std::string start) : mStart(std::move(start)) {}
 
-bool ListedFolders::take(const std::string& path, const FolderId* target)
+bool ListedFolders::take(const FolderId& id)
 {
-    if (!mIdentifying && target == nullptr) {
-        mUnidentified.push_back(path);
-        return true;
-    }
-    if (!mIdentifying)
-        identifyAll();
-    FolderId id;
-    if (target != nullptr)
-        id = *target;
-    else if (!folder_id(path, id))
-        return true;  // its listing will say what is wrong with it
+    if (!mStarted)
+        addStartAndAncestors();
     return mListed.insert(id).second;
 }
 
 // The start folder and each real ancestor of it up to the root (so that a
-// link to "/" counts), and every folder listed so far.
-void ListedFolders::identifyAll()
+// link to "/" counts); asked only once a folder is listed statically.
+void ListedFolders::addStartAndAncestors()
 {
-    mIdentifying = true;
+    mStarted = true;
     int fd = open_path(mStart, O_PATH | O_DIRECTORY);
     for (int depth = 0; fd >= 0 && depth < 100000; ++depth) {
-        struct stat st;
-        if (::fstat(fd, &st) != 0 || !mListed.insert({st.st_dev, st.st_ino}).second)
+        FolderId id;
+        if (!folder_id_of(fd, id) || !mListed.insert(id).second)
             break;  // the root is its own parent
         int parent = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);
@@ -38,10 +29,4 @@ void ListedFolders::identifyAll()
     }
     if (fd >= 0)
         ::close(fd);
-    for (const std::string& path : mUnidentified) {
-        FolderId id;
-        if (folder_id(path, id))
-            mListed.insert(id);
-    }
-    mUnidentified.clear();
 }

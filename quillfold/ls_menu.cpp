@@ -1,6 +1,7 @@
 #include "ls_menu.hpp"
 
 #include <iostream>
+#include <unistd.h>
 #include <vector>
 
 #include "dirscan.hpp"
@@ -56,14 +57,8 @@ void countEntries(std::size_t added)
         prepare_large_heap();
 }
 
-struct SubDirectory {
-    std::string path;
-    bool through_link;
-    FolderId target;  // what the link leads to
-};
-
 struct Scan {
-    std::vector<SubDirectory> dirs;
+    std::vector<std::string> dirs;
     std::vector<std::string> files;  // names of the first ones only: see files_listed_at_most
     long long dcount = 0;
     long long fcount = 0;
@@ -75,9 +70,10 @@ void addOddEntry(Menu* menu, std::string_view name)
     menu->addNothingEntry("Error, not a file nor a directory: " + std::string(name), "", false);
 }
 
-// Phase 1: one pass over the directory; odd entries go into the menu at
-// once. Hidden names are turned down before anything is asked about them.
-Scan scan(Menu* menu, const std::string& path)
+// Phase 1: one pass over the directory (open as `fd`, or failed to open
+// with `failure`); odd entries go into the menu at once. Hidden names are
+// turned down before anything is asked about them.
+Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failure)
 {
     Scan result;
     const std::size_t keep = files_listed_at_most();
@@ -86,7 +82,7 @@ Scan scan(Menu* menu, const std::string& path)
         const bool temporary = is_temporary(entry.name) && !options.show_temp;
         switch (entry.type) {
         case EntryType::directory:
-            result.dirs.push_back({path_join(path, entry.name), entry.is_link, entry.target});
+            result.dirs.push_back(path_join(path, entry.name));
             ++result.dcount;
             return true;
         case EntryType::regular:
@@ -111,30 +107,36 @@ Scan scan(Menu* menu, const std::string& path)
         }
         return true;
     };
-    std::string failure = scan_directory(path, visit, shown);
-    if (!failure.empty())
-        result.failure = failure;
+    result.failure = fd < 0 ? failure : scan_open_directory(fd, path, visit, shown);
     return result;
 }
 
-void listTree(Menu* menu, const std::string& path, ListedFolders& folders);
+void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure);
 
 // A sub-directory becomes a static submenu while the level bound allows,
-// unless a link led back to a folder that this run lists already; then,
-// as beyond the bound, a nested dynamic entry or an entry that opens it.
-void addSubDirectories(Menu* menu, const std::vector<SubDirectory>& dirs, ListedFolders& folders)
+// unless it is a folder that this run lists already (a link or a bind
+// mount led back to it); then, as beyond the bound, a nested dynamic entry
+// or an entry that opens it. It is opened first, to see which folder it is.
+void addSubDirectories(Menu* menu, const std::vector<std::string>& dirs, ListedFolders& folders)
 {
     const std::string icon = options.show_icons ? options.folder_icon : "";
     const std::string dynamicCommand = shell_quote_if_needed(ExecPath) + " " + getOptString();
-    for (const SubDirectory& dir : dirs) {
-        std::string name = shown_name(last_name(dir.path));
-        if (menu->getLevel() < options.max_levels && folders.take(dir.path, dir.through_link ? &dir.target : nullptr)) {
-            listTree(menu->makeSubMenu(name, options.folder_icon), dir.path, folders);
-        } else if (options.make_dynamic) {
-            menu->addDynamicEntry(name, dynamicCommand, shell_quote(dir.path), icon, false);
-        } else {
-            menu->addExecEntry("+ " + name, options.dirman, shell_quote(dir.path), icon, false);
+    for (const std::string& dir : dirs) {
+        std::string name = shown_name(last_name(dir));
+        if (menu->getLevel() < options.max_levels) {
+            std::string failure;
+            const int fd = open_directory(dir, failure);
+            FolderId id;
+            if (fd < 0 || !folder_id_of(fd, id) || folders.take(id)) {
+                listTree(menu->makeSubMenu(name, options.folder_icon), dir, folders, fd, failure);
+                continue;
+            }
+            ::close(fd);
         }
+        if (options.make_dynamic)
+            menu->addDynamicEntry(name, dynamicCommand, shell_quote(dir), icon, false);
+        else
+            menu->addExecEntry("+ " + name, options.dirman, shell_quote(dir), icon, false);
     }
 }
 
@@ -158,14 +160,16 @@ bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>
 void iterateTree(Menu* menu, std::string path)
 {
     ListedFolders folders(path);
-    listTree(menu, path, folders);
+    std::string failure;
+    const int fd = open_directory(path, failure);
+    listTree(menu, path, folders, fd, failure);
 }
 
 namespace {
 
-void listTree(Menu* menu, const std::string& path, ListedFolders& folders)
+void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure)
 {
-    Scan found = scan(menu, path);
+    Scan found = scan(menu, path, fd, failure);
     const std::string& dirman = options.dirman;
     if (!found.failure.empty()) {
         menu->addNothingEntry("Error opening dir", "", false);

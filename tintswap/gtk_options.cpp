@@ -18,6 +18,8 @@ const argp_option opts[] = {
     {"set", 's', "THEME", 0, "Tell GTK to use the specified theme.", 0},
     {"list", 'l', nullptr, 0, "Generates a menu from all installed themes.", 0},
     {"no-menu", 1, nullptr, 0, "Don't generate a menu just list the themes.", 0},
+    {"gtk3", '3', nullptr, 0,
+     "GTK 3 and 4 too: list their themes, and switch running GTK 3 and 4 programs and their settings.ini.", 0},
     {"debug", 2, nullptr, 0, "Generate debug information in cerr.", 0},
     {"pekwm", 3, "VERSION", 0,
      "Write the menu for this PekWM version: 0.1 (for 0.1.18), 0.2, 0.3 or 0.4 (and later). Default: the "
@@ -37,6 +39,7 @@ error_t parse_opt(int key, char* arg, argp_state* state)
         args->list = true;
         break;
     case 2: args->debug = true; break;
+    case '3': args->gtk3 = true; break;
     case 3: take_pekwm_option(state, arg, args->pekwm); break;
     default: return ARGP_ERR_UNKNOWN;
     }

@@ -9,6 +9,7 @@ struct arguments {
     bool debug = false;       // --debug
     bool no_menu = false;     // --no-menu: bare theme names
     std::string pekwm;        // --pekwm: the PekWM version given, "0.1".."0.4"; empty: detected
+    bool gtk3 = false;        // -3, --gtk3: GTK 3 and 4 themes and programs too
 };
 
 extern arguments options;

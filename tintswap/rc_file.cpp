@@ -112,16 +112,20 @@ void keep_attributes(int fd, const std::string& target, const struct stat* old)
     }
 }
 
-const char kTempPrefix[] = ".gtkrc-2.0.tintswap-";
-
-// The name of a new file that a switch writes: kTempPrefix and the six
-// letters or digits that mkstemp puts there.
-bool is_temp_name(const char* name)
+// The new file that a switch writes for `target` is named after it: a
+// dot, its name (which may begin with one already), ".tintswap-" and the
+// six letters or digits that mkstemp puts there.
+std::string temp_prefix(const std::string& target)
 {
-    const std::size_t prefix = sizeof kTempPrefix - 1;
-    if (std::strncmp(name, kTempPrefix, prefix) != 0 || std::strlen(name) != prefix + 6)
+    std::string name = target.substr(target.rfind('/') + 1);
+    return (name.front() == '.' ? "" : ".") + name + ".tintswap-";
+}
+
+bool is_temp_name(const char* name, const std::string& prefix)
+{
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0 || std::strlen(name) != prefix.size() + 6)
         return false;
-    for (const char* c = name + prefix; *c; ++c) {
+    for (const char* c = name + prefix.size(); *c; ++c) {
         if (!std::isalnum(static_cast<unsigned char>(*c)))
             return false;
     }
@@ -131,7 +135,7 @@ bool is_temp_name(const char* name)
 // New files that earlier switches left behind when they were killed: a
 // switch holds a lock on its new file until it is renamed, so a file of
 // that name that can be locked belongs to no running switch.
-void remove_leftovers(const std::string& dir)
+void remove_leftovers(const std::string& dir, const std::string& prefix)
 {
     int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* stream = dir_fd < 0 ? nullptr : ::fdopendir(dir_fd);
@@ -141,7 +145,7 @@ void remove_leftovers(const std::string& dir)
         return;
     }
     while (const dirent* d = ::readdir(stream)) {
-        if (!is_temp_name(d->d_name))
+        if (!is_temp_name(d->d_name, prefix))
             continue;
         int fd = ::openat(dir_fd, d->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
@@ -160,8 +164,9 @@ std::string write_new_file(const std::string& target, const std::string& content
 {
     std::size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    remove_leftovers(dir);
-    std::string temp = path_join(dir, std::string(kTempPrefix) + "XXXXXX");
+    const std::string prefix = temp_prefix(target);
+    remove_leftovers(dir, prefix);
+    std::string temp = path_join(dir, prefix + "XXXXXX");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return failure("cannot create a new file beside", target, errno);
@@ -198,7 +203,7 @@ std::string write_new_file(const std::string& target, const std::string& content
 
 } // namespace
 
-RcRead read_rc(const std::string& path)
+RcRead read_file_whole(const std::string& path)
 {
     PathStatus status = path_status(path);
     if (status.type == PathType::missing)
@@ -230,7 +235,7 @@ RcRead read_rc(const std::string& path)
     return {RcRead::State::read, content, ""};
 }
 
-std::string replace_rc(const std::string& path, const std::string& content)
+std::string replace_file(const std::string& path, const std::string& content)
 {
     std::string target, error;
     if (!resolve_links(path, target, error))

@@ -1,4 +1,6 @@
-// Reading ~/.gtkrc-2.0, and replacing it without ever losing it.
+// Reading the files that a switch rewrites (~/.gtkrc-2.0, GTK 3's and 4's
+// settings.ini, xsettingsd's settings), and replacing them without ever
+// losing them.
 #pragma once
 #include <string>
 
@@ -10,7 +12,7 @@ struct RcRead {
 
 // The whole file, following symbolic links; a missing file (or a link to
 // one) is absent.
-RcRead read_rc(const std::string& path);
+RcRead read_file_whole(const std::string& path);
 
 // Replaces the file that `path` names (the file a symbolic link points to,
 // the link staying) with `content`: a new file in the same directory,
@@ -18,7 +20,9 @@ RcRead read_rc(const std::string& path);
 // permission bits and extended attributes as far as the running user may
 // set them. The new file, and a link at `path`, get a modification time
 // whose seconds differ from the old one, so that GTK+ 2.0 sees the change.
-// New files that killed switches left behind are removed first. On failure
+// New files that killed switches left behind (named after the file:
+// .NAME.tintswap-XXXXXX, or NAME.tintswap-XXXXXX for a NAME with a dot in
+// front) are removed first. On failure
 // returns a message naming the file and the reason; the old file is
 // untouched and the new one removed. Returns "" on success.
-std::string replace_rc(const std::string& path, const std::string& content);
+std::string replace_file(const std::string& path, const std::string& content);

@@ -11,15 +11,38 @@
 #include "themes.hpp"
 #include "x11_refresh.hpp"
 
-namespace {
-
-bool fail(const std::string& text)
+bool tintswap_fails(const std::string& text)
 {
     std::cerr << "tintswap: " << text << std::endl;
     return false;
 }
 
-// GTK+ 2.0 reads the files in GTK2_RC_FILES instead of ~/.gtkrc-2.0.
+std::string gtkrc_path()
+{
+    return path_join(HomePath, ".gtkrc-2.0");
+}
+
+bool read_cleaned_rc(const std::string& gtkrcp, std::ostream* trace, Gtk2Switch& gtk2)
+{
+    gtk2.old = read_file_whole(gtkrcp);
+    if (gtk2.old.state == RcRead::State::failed)
+        return tintswap_fails(gtk2.old.error + "; nothing changed");
+    if (gtk2.old.state == RcRead::State::read)
+        gtk2.content = clean_rc(gtk2.old.content, trace);
+    else if (trace)
+        *trace << "Not found" << std::endl;
+    return true;
+}
+
+void format_rc(const std::string& theme_dir, std::ostream* trace, Gtk2Switch& gtk2)
+{
+    if (trace)
+        *trace << " -*- Format" << std::endl;
+    gtk2.content = new_rc(theme_dir, gtk2.content, gtk2.old.state == RcRead::State::read && uses_crlf(gtk2.old.content));
+    if (trace)
+        *trace << "----- RC\n" << gtk2.content << "\n--------" << std::endl;
+}
+
 void note_rc_files_setting(const std::string& gtkrcp)
 {
     const char* files = std::getenv("GTK2_RC_FILES");
@@ -34,48 +57,43 @@ void note_rc_files_setting(const std::string& gtkrcp)
               << "; the theme shows once GTK2_RC_FILES is unset or names " << gtkrcp << " too" << std::endl;
 }
 
-} // namespace
+void tell_gtk2_programs(XRefresh& display)
+{
+    XRefresh::onLostDisplay(1, "the X display went away: the theme is set in the rc file, but running programs "
+                               "were not told");
+    display.broadcast();
+}
 
 bool set_theme(std::string theme)
 {
-    const std::string gtkrcp = path_join(HomePath, ".gtkrc-2.0");
+    if (options.gtk3)
+        return set_gtk3_theme(theme);
+    const std::string gtkrcp = gtkrc_path();
     std::ostream* trace = options.debug ? &std::cerr : nullptr;
     find_themes();
     if (trace)
         *trace << "Set theme to: " << theme << std::endl;
 
-    RcRead old = read_rc(gtkrcp);
-    if (old.state == RcRead::State::failed)
-        return fail(old.error + "; nothing changed");
-    std::string rc;
-    if (old.state == RcRead::State::read)
-        rc = clean_rc(old.content, trace);
-    else if (trace)
-        *trace << "Not found" << std::endl;
+    Gtk2Switch gtk2;
+    if (!read_cleaned_rc(gtkrcp, trace, gtk2))
+        return false;
 
     auto found = ThemePaths.find(theme);
     if (found == ThemePaths.end() || found->second.empty())
-        return fail("no theme named '" + theme + "' in " + system_theme_dir() + " or " +
-                    path_join(HomePath, ".themes") + "; nothing changed");
+        return tintswap_fails("no theme named '" + theme + "' in " + system_theme_dir() + " or " +
+                              path_join(HomePath, ".themes") + "; nothing changed");
 
     // Everything that can fail is checked before the file is replaced.
     XRefresh display;
     std::string error;
     if (!display.open(error))
-        return fail(error + "; nothing changed");
+        return tintswap_fails(error + "; nothing changed");
 
-    if (trace)
-        *trace << " -*- Format" << std::endl;
-    rc = new_rc(found->second, rc, old.state == RcRead::State::read && uses_crlf(old.content));
-    if (trace)
-        *trace << "----- RC\n" << rc << "\n--------" << std::endl;
-
-    error = replace_rc(gtkrcp, rc);
+    format_rc(found->second, trace, gtk2);
+    error = replace_file(gtkrcp, gtk2.content);
     if (!error.empty())
-        return fail(error + "; the old file is unchanged");
+        return tintswap_fails(error + "; the old file is unchanged");
     note_rc_files_setting(gtkrcp);
-    XRefresh::onLostDisplay(1, "the X display went away: the theme is set in the rc file, but running programs "
-                               "were not told");
-    display.broadcast();
+    tell_gtk2_programs(display);
     return true;
 }

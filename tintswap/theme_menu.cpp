@@ -16,9 +16,18 @@ void list_themes()
     list_themes(std::cout);
 }
 
+namespace {
+
+bool find_listed_themes()
+{
+    return options.gtk3 ? find_gtk3_themes() : find_themes();
+}
+
+} // namespace
+
 void list_themes(std::ostream& out)
 {
-    if (!find_themes())
+    if (!find_listed_themes())
         return;
     if (options.debug)
         std::cerr << "Found some themes. Make a menu:" << std::endl;
@@ -26,8 +35,10 @@ void list_themes(std::ostream& out)
     static std::unique_ptr<Menu> menu;
     menu = std::make_unique<Menu>("GTK+ Themes", "");
     menu->reserveEntries(ThemePaths.size());
-    // A pick runs tintswap for the same PekWM, as given or as detected here.
-    const std::string command = shell_quote_if_needed(FullExecPath) + pekwm_option_text(!options.pekwm.empty());
+    // A pick runs tintswap for the same PekWM, as given or as detected here,
+    // and for GTK 3 too when this list is.
+    const std::string command = shell_quote_if_needed(FullExecPath) + pekwm_option_text(!options.pekwm.empty()) +
+                                (options.gtk3 ? " --gtk3" : "");
     for (const auto& [name, dir] : ThemePaths)
         menu->addExecEntry(name, command, "-s " + shell_quote(name), "", false);
     menu->printMenu(!options.command, out);
@@ -81,7 +92,7 @@ std::string readable_name(const std::string& name)
 
 void list_themes_no_menu(std::ostream& out)
 {
-    if (!find_themes())
+    if (!find_listed_themes())
         return;
     for (const auto& [name, dir] : ThemePaths)
         out << readable_name(name) << '\n' << std::flush;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <iostream>
+#include <vector>
 
 #include "dirscan.hpp"
 #include "fspath.hpp"
@@ -28,15 +29,19 @@ namespace {
 // is_theme for `name` in the directory `dir` open as `dir_fd`: its
 // gtk-2.0/gtkrc must be a regular file (a pipe there would hang every GTK+
 // 2.0 program that reads it).
-bool is_theme_in(int dir_fd, const std::string& dir, std::string_view name)
+// Whether `name`/`file` in the directory `dir` (open as `dir_fd`) is a
+// regular file, following links (a pipe there would hang every GTK+
+// program that reads it).
+bool has_regular_file(int dir_fd, const std::string& dir, std::string_view name, std::string_view file)
 {
     // Every listing checks every theme: the path is built on the stack.
-    static constexpr std::string_view kGtkrc = "/gtk-2.0/gtkrc";
-    char relative[NAME_MAX + kGtkrc.size() + 2];
-    if (name.size() > NAME_MAX)
+    char relative[NAME_MAX + 32];
+    if (name.size() > NAME_MAX || file.size() + 2 > sizeof relative - NAME_MAX)
         return false;
     std::memcpy(relative, name.data(), name.size());
-    std::memcpy(relative + name.size(), kGtkrc.data(), kGtkrc.size() + 1);
+    relative[name.size()] = '/';
+    std::memcpy(relative + name.size() + 1, file.data(), file.size());
+    relative[name.size() + 1 + file.size()] = '\0';
     struct stat st;
     if (::fstatat(dir_fd, relative, &st, 0) == 0)
         return S_ISREG(st.st_mode);
@@ -46,6 +51,17 @@ bool is_theme_in(int dir_fd, const std::string& dir, std::string_view name)
     return false;
 }
 
+bool is_theme_in(int dir_fd, const std::string& dir, std::string_view name)
+{
+    return has_regular_file(dir_fd, dir, name, "gtk-2.0/gtkrc");
+}
+
+// A theme for GTK 3 (or 4) or for GTK+ 2.0.
+bool is_any_theme_in(int dir_fd, const std::string& dir, std::string_view name)
+{
+    return has_regular_file(dir_fd, dir, name, "gtk-3.0/gtk.css") || is_theme_in(dir_fd, dir, name);
+}
+
 } // namespace
 
 bool is_theme(std::string path)
@@ -53,18 +69,32 @@ bool is_theme(std::string path)
     return is_theme_in(AT_FDCWD, "", path);
 }
 
-void iterate_dir(std::string dir)
+namespace {
+
+// The themes directly in `dir`, into ThemePaths: for GTK+ 2.0 a later store
+// of a name wins; for GTK 3 the first folder that holds a name keeps it.
+void scan_folder(const std::string& dir, bool gtk3)
 {
-    std::string failure = scan_directory(dir, [&dir](const DirEntry& entry) {
+    std::string failure = scan_directory(dir, [&dir, gtk3](const DirEntry& entry) {
         if (entry.type == EntryType::error) {
             warn(describe_error("passing over, cannot examine", path_join(dir, entry.name), entry.error));
-        } else if (entry.type == EntryType::directory && is_theme_in(entry.dir_fd, dir, entry.name)) {
-            ThemePaths.insert_or_assign(std::string(entry.name), path_join(dir, entry.name));
+        } else if (entry.type == EntryType::directory) {
+            if (!gtk3 && is_theme_in(entry.dir_fd, dir, entry.name))
+                ThemePaths.insert_or_assign(std::string(entry.name), path_join(dir, entry.name));
+            else if (gtk3 && is_any_theme_in(entry.dir_fd, dir, entry.name))
+                ThemePaths.try_emplace(std::string(entry.name), path_join(dir, entry.name));
         }
         return true;
     });
     if (!failure.empty())
         warn(failure);
+}
+
+} // namespace
+
+void iterate_dir(std::string dir)
+{
+    scan_folder(dir, false);
 }
 
 // GTK+ 2.0's own rule: $GTK_DATA_PREFIX/share/themes, else under the
@@ -97,5 +127,44 @@ bool find_themes()
     const std::string themedir = system_theme_dir();
     scan_theme_dir(themedir, "Couldn't find the system-wide theme dir " + themedir);
     scan_theme_dir(path_join(HomePath, ".themes"), "No ~/.themes found.");
+    return !ThemePaths.empty();
+}
+
+namespace {
+
+// An XDG base-directory setting: its value when set to a path from the
+// root, else `fallback`.
+std::string xdg_dir(const char* variable, const std::string& fallback)
+{
+    const char* value = std::getenv(variable);
+    return value != nullptr && value[0] == '/' ? value : fallback;
+}
+
+} // namespace
+
+std::vector<std::string> gtk3_theme_dirs()
+{
+    std::vector<std::string> dirs = {path_join(xdg_dir("XDG_DATA_HOME", path_join(HomePath, ".local/share")), "themes"),
+                                     path_join(HomePath, ".themes")};
+    const char* data_dirs = std::getenv("XDG_DATA_DIRS");
+    std::string list = data_dirs != nullptr && *data_dirs != '\0' ? data_dirs : "/usr/local/share:/usr/share";
+    std::size_t start = 0;
+    for (std::size_t colon; start <= list.size(); start = colon + 1) {
+        colon = list.find(':', start);
+        if (colon == std::string::npos)
+            colon = list.size();
+        if (colon > start && list[start] == '/')
+            dirs.push_back(path_join(list.substr(start, colon - start), "themes"));
+    }
+    dirs.push_back(system_theme_dir());
+    return dirs;
+}
+
+bool find_gtk3_themes()
+{
+    for (const std::string& dir : gtk3_theme_dirs()) {
+        if (path_status(dir).type == PathType::directory)
+            scan_folder(dir, true);
+    }
     return !ThemePaths.empty();
 }

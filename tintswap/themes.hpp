@@ -3,6 +3,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 // Theme name to theme directory, in byte order of the names.
 using ThemeMap = std::map<std::string, std::string>;
@@ -20,6 +21,17 @@ void iterate_dir(std::string dir);
 // Scans the system theme directory, then HomePath/.themes; true when
 // ThemePaths holds at least one theme afterwards.
 bool find_themes();
+
+// GTK 3's theme folders, in the order it searches them: $XDG_DATA_HOME/themes
+// (~/.local/share/themes), ~/.themes, the themes folder of each
+// $XDG_DATA_DIRS entry (/usr/local/share:/usr/share), the system folder.
+std::vector<std::string> gtk3_theme_dirs();
+
+// Scans those folders for themes of GTK 3 (gtk-3.0/gtk.css) or GTK+ 2.0
+// (gtk-2.0/gtkrc), regular files after links; the first folder that holds
+// a name wins. Missing folders are passed over in silence. True when
+// ThemePaths holds at least one theme afterwards.
+bool find_gtk3_themes();
 
 // The system theme directory, as GTK+ 2.0 finds it: $GTK_DATA_PREFIX/share/themes,
 // or that of the prefix GTK+ was built with (a build setting; Debian's: /usr).

@@ -11,76 +11,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "background.hpp"
 #include "pekwm_menu.hpp"
 #include "pekwm_text.hpp"
 #include "quote.hpp"
-#include "tempdir.hpp"
+#include "tintswap_fixture.hpp"
 
-namespace {
-
-const std::string kMarker = "\n###-- Added by tintswap don't change anything before this line";
-
-class Tintswap : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        tmp.mkdir("prefix");
-        tmp.mkdir("prefix/share");
-        system = tmp.mkdir("prefix/share/themes");
-        home = tmp.mkdir("home");
-        user = tmp.mkdir("home/.themes");
-        rc = home + "/.gtkrc-2.0";
-        env["DISPLAY"] = x.display();
-        env["HOME"] = home;
-        env["GTK_DATA_PREFIX"] = tmp / "prefix";
-        env["GTK2_RC_FILES"] = std::nullopt;
-    }
-
-    // A theme whose windows have the background `colour`.
-    std::string theme(const std::string& dir, const std::string& name, const std::string& colour = "#808080") const
-    {
-        std::string path = dir + "/" + name;
-        std::filesystem::create_directories(path + "/gtk-2.0");
-        std::ofstream(path + "/gtk-2.0/gtkrc") << "style \"probe\" { bg[NORMAL] = \"" << colour << "\" }\n"
-                                               << "class \"GtkWindow\" style \"probe\"\n";
-        return path;
-    }
-
-    RunResult tintswap(std::vector<std::string> args, std::vector<std::string> prefix = {}) const
-    {
-        RunOptions options;
-        options.env = env;
-        std::vector<std::string> argv = prefix;
-        argv.push_back(TINTSWAP_BIN);
-        argv.insert(argv.end(), args.begin(), args.end());
-        return run(argv, options);
-    }
-
-    std::string self() const { return std::filesystem::canonical(TINTSWAP_BIN).string(); }
-
-    // As an unprivileged user when the test runs as root (root reads and
-    // writes anywhere), from a copy of the binary that such a user can run.
-    RunResult tintswap_unprivileged(std::vector<std::string> args)
-    {
-        if (!running_as_root())
-            return tintswap(args);
-        std::string copy = tmp / "tintswap-copy";
-        std::filesystem::copy_file(TINTSWAP_BIN, copy, std::filesystem::copy_options::overwrite_existing);
-        std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", copy};
-        argv.insert(argv.end(), args.begin(), args.end());
-        RunOptions options;
-        options.env = env;
-        return run(argv, options);
-    }
-
-    XServer x{2};  // two screens: every screen is told of a switch
-    TempDir tmp;
-    std::string system, home, user, rc;
-    std::map<std::string, std::optional<std::string>> env;
-};
-
-} // namespace
 
 TEST_F(Tintswap, MenusAndTheBareList)
 {
@@ -339,46 +274,6 @@ TEST_F(Tintswap, PickingAHardNameFromTheMenuInEachPekwm)
     }
 }
 
-namespace {
-
-// A GTK+ 2.0 program that shows a window and prints its background colour
-// each time its style is set anew.
-class Probe {
-public:
-    Probe(const std::map<std::string, std::optional<std::string>>& env, const std::string& display)
-    {
-        if (std::string(GTK_PROBE_BIN).empty())
-            return;
-        RunOptions options;
-        options.env = env;
-        options.env["DISPLAY"] = display;
-        mProbe = std::make_unique<Background>(std::vector<std::string>{GTK_PROBE_BIN}, options);
-        mapped = mProbe->waitForLine([](const std::string& l) { return l == "mapped"; }) == "mapped";
-        start = mProbe->waitForLine([](const std::string& l) { return l.rfind("bg ", 0) == 0; });
-    }
-    // Waits (bounded) for the colour `want`, "#rrrrggggbbbb".
-    bool shows(const std::string& want)
-    {
-        return mProbe->waitForLine([&](const std::string& l) { return l == "bg " + want; }) == "bg " + want;
-    }
-
-    bool mapped = false;
-    std::string start;
-
-private:
-    std::unique_ptr<Background> mProbe;
-};
-
-// Skips the test when the probe cannot be built here.
-#define NEEDS_GTK_PROBE()                                                                            \
-    if (std::string(GTK_PROBE_BIN).empty())                                                         \
-    GTEST_SKIP() << "GTK+ 2.0 (libgtk2.0-dev) is not installed, so no GTK+ 2.0 program can show the switch"
-
-const char kRed[] = "#ffff00000000";
-const char kBlue[] = "#00000000ffff";
-const char kGreen[] = "#0000ffff0000";
-
-} // namespace
 
 // Each switch shows at once, two within one second too, on every screen.
 TEST_F(Tintswap, RunningProgramsFollowEverySwitch)

@@ -33,22 +33,22 @@ bool is_link(const std::string& path)
 TEST(RcFile, ReadStates)
 {
     TempDir tmp;
-    EXPECT_EQ(read_rc(tmp / "none").state, RcRead::State::absent);
+    EXPECT_EQ(read_file_whole(tmp / "none").state, RcRead::State::absent);
     tmp.symlink("dangling", "none");
-    EXPECT_EQ(read_rc(tmp / "dangling").state, RcRead::State::absent);
+    EXPECT_EQ(read_file_whole(tmp / "dangling").state, RcRead::State::absent);
 
     tmp.write("rc", std::string("a\0b\n", 4));
-    RcRead r = read_rc(tmp / "rc");
+    RcRead r = read_file_whole(tmp / "rc");
     EXPECT_EQ(r.state, RcRead::State::read);
     EXPECT_EQ(r.content, std::string("a\0b\n", 4));
 
     tmp.mkdir("dir");
-    RcRead d = read_rc(tmp / "dir");
+    RcRead d = read_file_whole(tmp / "dir");
     EXPECT_EQ(d.state, RcRead::State::failed);
     EXPECT_EQ(d.error, "cannot read " + tmp / "dir" + ": not a regular file");
 
     tmp.symlink("loop", "loop");
-    RcRead l = read_rc(tmp / "loop");
+    RcRead l = read_file_whole(tmp / "loop");
     EXPECT_EQ(l.state, RcRead::State::failed);
     EXPECT_NE(l.error.find("Too many levels of symbolic links"), std::string::npos);
 }
@@ -58,14 +58,14 @@ TEST(RcFile, ReplaceKeepsPermissionBitsAndLeavesNoTemporaryFile)
     TempDir tmp;
     std::string rc = tmp.write(".gtkrc-2.0", "old");
     ::chmod(rc.c_str(), 0640);
-    EXPECT_EQ(replace_rc(rc, "new"), "");
+    EXPECT_EQ(replace_file(rc, "new"), "");
     EXPECT_EQ(read_file(rc), "new");
     EXPECT_EQ(mode_of(rc), 0640u);
     EXPECT_EQ(listing_order(tmp.path()), (std::vector<std::string>{".gtkrc-2.0"}));
 
     std::string fresh = tmp / "fresh";
     mode_t mask = ::umask(022);
-    EXPECT_EQ(replace_rc(fresh, "x"), "");
+    EXPECT_EQ(replace_file(fresh, "x"), "");
     ::umask(mask);
     EXPECT_EQ(mode_of(fresh), 0644u);
 }
@@ -78,13 +78,13 @@ TEST(RcFile, ReplaceThroughSymbolicLinks)
     tmp.mkdir("home");
     tmp.symlink("home/.gtkrc-2.0", "../dotfiles/gtkrc");  // relative
     tmp.symlink("home/second", tmp / "home/.gtkrc-2.0");   // a chain
-    EXPECT_EQ(replace_rc(tmp / "home/second", "new"), "");
+    EXPECT_EQ(replace_file(tmp / "home/second", "new"), "");
     EXPECT_TRUE(is_link(tmp / "home/.gtkrc-2.0"));
     EXPECT_TRUE(is_link(tmp / "home/second"));
     EXPECT_EQ(read_file(real), "new");
 
     tmp.symlink("home/dangling", tmp / "dotfiles/not-yet");
-    EXPECT_EQ(replace_rc(tmp / "home/dangling", "made"), "");
+    EXPECT_EQ(replace_file(tmp / "home/dangling", "made"), "");
     EXPECT_TRUE(is_link(tmp / "home/dangling"));
     EXPECT_EQ(read_file(tmp / "dotfiles/not-yet"), "made");
 }
@@ -92,14 +92,14 @@ TEST(RcFile, ReplaceThroughSymbolicLinks)
 TEST(RcFile, FailureNamesTheFileAndChangesNothing)
 {
     TempDir tmp;
-    std::string error = replace_rc(tmp / "no-such-dir/.gtkrc-2.0", "new");
+    std::string error = replace_file(tmp / "no-such-dir/.gtkrc-2.0", "new");
     EXPECT_EQ(error, "cannot create a new file beside " + tmp / "no-such-dir/.gtkrc-2.0" + ": No such file or directory");
 
     tmp.mkdir("home");
     std::string rc = tmp.write("home/.gtkrc-2.0", "old");
     tmp.mkdir("home/blocker");
     tmp.write("home/blocker/x");
-    error = replace_rc(tmp / "home/blocker", "new");  // a non-empty directory cannot be renamed over
+    error = replace_file(tmp / "home/blocker", "new");  // a non-empty directory cannot be renamed over
     EXPECT_NE(error.find("cannot replace " + tmp / "home/blocker"), std::string::npos) << error;
     EXPECT_EQ(read_file(rc), "old");
     EXPECT_EQ(listing_order(tmp / "home").size(), 2u);
@@ -118,7 +118,7 @@ TEST(RcFile, EachReplaceChangesTheSecondsOfTheTime)
         struct stat before, after;
         ASSERT_EQ(::lstat(name.c_str(), &before), 0);
         for (int i = 0; i < 3; ++i) {
-            ASSERT_EQ(replace_rc(name, "new " + std::to_string(i)), "");
+            ASSERT_EQ(replace_file(name, "new " + std::to_string(i)), "");
             ASSERT_EQ(::lstat(name.c_str(), &after), 0);
             EXPECT_NE(after.st_mtime, before.st_mtime) << name << " " << i;
             before = after;
@@ -138,7 +138,7 @@ TEST(RcFile, OwnerGroupAndAttributesAreKept)
     ASSERT_EQ(::chown(rc.c_str(), 65534, 65534), 0);
     ::chmod(rc.c_str(), 0640);
     const bool attributes = ::setxattr(rc.c_str(), "user.origin", "dotfiles", 8, 0) == 0;
-    ASSERT_EQ(replace_rc(rc, "new"), "");
+    ASSERT_EQ(replace_file(rc, "new"), "");
     struct stat st;
     ASSERT_EQ(::stat(rc.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
@@ -167,7 +167,7 @@ TEST(RcFile, LeftoversOfKilledSwitchesAreRemoved)
     tmp.mkdir(".gtkrc-2.0.tintswap-Dir123");
     tmp.symlink(".gtkrc-2.0.tintswap-Link12", "elsewhere");
 
-    ASSERT_EQ(replace_rc(rc, "new"), "");
+    ASSERT_EQ(replace_file(rc, "new"), "");
     ::close(lock);
     std::vector<std::string> left = listing_order(tmp.path());
     std::sort(left.begin(), left.end());

@@ -1,0 +1,175 @@
+// tintswap --gtk3 under a real X server: GTK 3's settings files, a real
+// xsettingsd, and running GTK 3 and GTK+ 2.0 programs that must follow.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+
+#include "quote.hpp"
+#include "tintswap_fixture.hpp"
+
+namespace {
+
+#define NEEDS_GTK3_PROBE()                                                                              \
+    if (std::string(GTK3_PROBE_BIN).empty() || std::string(GTK_PROBE_BIN).empty())                     \
+    GTEST_SKIP() << "GTK 3 and GTK+ 2.0 (libgtk-3-dev, libgtk2.0-dev) are needed for programs that show the switch"
+
+class Gtk3 : public Tintswap {
+protected:
+    void SetUp() override
+    {
+        Tintswap::SetUp();
+        config = tmp.mkdir("config");
+        env["XDG_CONFIG_HOME"] = config;
+        env["XDG_DATA_HOME"] = std::nullopt;
+        env["XDG_DATA_DIRS"] = tmp / "prefix/share";
+        env["GTK_THEME"] = std::nullopt;
+    }
+
+    // A theme for both toolkits, whose windows have the background `colour`.
+    std::string theme3(const std::string& dir, const std::string& name, const std::string& colour)
+    {
+        std::string path = theme(dir, name, colour);
+        std::filesystem::create_directories(path + "/gtk-3.0");
+        std::ofstream(path + "/gtk-3.0/gtk.css") << "window { background-color: " << colour << "; }\n";
+        return path;
+    }
+
+    std::string ini(const char* version) const { return config + "/" + version + "/settings.ini"; }
+
+    std::string config;
+};
+
+// GTK 3 prints colours as #rrggbb.
+const char kRed3[] = "#ff0000";
+const char kBlue3[] = "#0000ff";
+
+} // namespace
+
+// The themes of both toolkits, from GTK 3's folders; the first folder that
+// holds a name wins, and the picks switch GTK 3 too.
+TEST_F(Gtk3, TheListHoldsEveryGtkTheme)
+{
+    const std::string local = tmp.mkdir("home/.local");
+    tmp.mkdir("home/.local/share");
+    const std::string data = tmp.mkdir("home/.local/share/themes");
+    theme3(data, "Both", "#ff0000");
+    theme3(user, "Both", "#0000ff");                            // hidden by the one above
+    std::filesystem::create_directories(user + "/Only3/gtk-3.0");
+    std::ofstream(user + "/Only3/gtk-3.0/gtk.css") << "\n";
+    theme(system, "Only2");
+    std::filesystem::create_directories(user + "/Neither/gtk-3.0");  // no gtk.css
+
+    RunResult bare = tintswap({"--gtk3", "--no-menu"});
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(bare.out, "Both\nOnly2\nOnly3\n");
+    RunResult menu = tintswap({"-3"});
+    EXPECT_NE(menu.out.find("Actions = \"Exec " + self() + " --gtk3 -s 'Only3' &\""), std::string::npos) << menu.out;
+    // Without --gtk3 the list is GTK+ 2.0's, as before.
+    EXPECT_EQ(tintswap({"--no-menu"}).out, "Both\nOnly2\n");
+}
+
+// With a running xsettingsd: its file and both settings.ini hold the name,
+// other lines stay, and the running GTK 3 and GTK+ 2.0 programs follow.
+TEST_F(Gtk3, XsettingsdSwitchesRunningPrograms)
+{
+    NEEDS_GTK3_PROBE();
+    theme3(user, "Red", "#ff0000");
+    theme3(user, "Blue", "#0000ff");
+    const std::string settings = tmp.write("xsettingsd.conf", "# mine\nXft/DPI 98304\nNet/ThemeName \"Old\"\n");
+    RunOptions options;
+    options.env = env;
+    Background manager({"xsettingsd", "-c", settings}, options);
+    // It says on standard error when it owns the selection; wait for the selection instead.
+    RunResult owned;
+    for (int i = 0; i < 200; ++i) {
+        owned = run({"xprop", "-root", "-display", x.display(), "_XSETTINGS_S0"});
+        if (run_shell("xdpyinfo >/dev/null 2>&1").status >= 0 && owned.status >= 0) {
+            RunResult probe = run({"sh", "-c", "DISPLAY=" + x.display() + " dump_xsettings"});
+            if (probe.out.find("Net/ThemeName") != std::string::npos)
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    Probe gtk3(env, x.display(), GTK3_PROBE_BIN), gtk2(env, x.display());
+    ASSERT_TRUE(gtk3.mapped && gtk2.mapped);
+
+    RunResult r = tintswap({"-s", "Red", "--gtk3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(gtk3.shows(kRed3));
+    EXPECT_TRUE(gtk2.shows(kRed));
+    r = tintswap({"--gtk3", "-s", "Blue"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(gtk3.shows(kBlue3));
+    EXPECT_TRUE(gtk2.shows(kBlue));
+
+    EXPECT_EQ(read_file(settings), "# mine\nXft/DPI 98304\nNet/ThemeName \"Blue\"\n");
+    for (const char* version : {"gtk-3.0", "gtk-4.0"})
+        EXPECT_EQ(read_file(ini(version)), "[Settings]\ngtk-theme-name=Blue\n") << version;
+}
+
+// With no manager: the files are written, a GTK 3 program started now
+// shows the theme, and standard error says how to switch running ones.
+TEST_F(Gtk3, WithoutAManagerTheNextStartShowsIt)
+{
+    NEEDS_GTK3_PROBE();
+    theme3(user, "Red", "#ff0000");
+    std::filesystem::create_directories(config + "/gtk-3.0");
+    tmp.write("config/gtk-3.0/settings.ini", "[Settings]\ngtk-font-name=Sans 10\ngtk-theme-name=Old\n[Other]\nx=1\n");
+    RunResult r = tintswap({"-s", "Red", "--gtk3"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("no XSETTINGS manager runs for this display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("run xsettingsd"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(ini("gtk-3.0")), "[Settings]\ngtk-font-name=Sans 10\ngtk-theme-name=Red\n[Other]\nx=1\n");
+    EXPECT_EQ(read_file(ini("gtk-4.0")), "[Settings]\ngtk-theme-name=Red\n");
+    EXPECT_NE(read_file(rc).find("/.themes/Red/gtk-2.0/gtkrc"), std::string::npos);
+    Probe fresh(env, x.display(), GTK3_PROBE_BIN);
+    EXPECT_EQ(fresh.start, std::string("bg ") + kRed3);
+}
+
+// PekWM's pekwm_sys, and a manager command that fails: status 1, and the
+// message names the files already written. The pekwm_sys here is a stand-in
+// (a process of that name) beside a pekwm_ctrl that records its arguments;
+// the real one is in the pekwm tests.
+TEST_F(Gtk3, PekwmSysIsToldAndAFailureIsNamed)
+{
+    theme3(user, "Deep Ocean", "#0000ff");
+    const std::string bin = tmp.mkdir("bin");
+    std::filesystem::copy_file("/bin/sleep", bin + "/pekwm_sys");
+    const std::string log = tmp / "ctrl.log";
+    tmp.write("bin/pekwm_ctrl", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log + "'\nexit ${CTRL_STATUS:-0}\n");
+    ::chmod((bin + "/pekwm_ctrl").c_str(), 0755);
+    RunOptions options;
+    options.env = env;
+    Background sys({bin + "/pekwm_sys", "60"}, options);
+
+    RunResult r = tintswap({"-s", "Deep Ocean", "--gtk3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(log), "Sys XSet Net/ThemeName Deep\\ Ocean\nSys XSave\n");
+
+    env["CTRL_STATUS"] = "3";
+    r = tintswap({"-s", "Deep Ocean", "--gtk3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("PekWM's pekwm_sys (process " + std::to_string(sys.pid()) + "): " + bin +
+                         "/pekwm_ctrl failed (status 3)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("written: " + rc + ", " + ini("gtk-3.0") + ", " + ini("gtk-4.0")), std::string::npos)
+        << r.err;
+}
+
+// Everything is checked before a file is written: an unreadable settings
+// file stops the switch with nothing changed.
+TEST_F(Gtk3, AnUnreadableSettingsFileChangesNothing)
+{
+    theme3(user, "Red", "#ff0000");
+    std::filesystem::create_directories(config + "/gtk-4.0/settings.ini");  // a folder where the file goes
+    RunResult r = tintswap({"-s", "Red", "--gtk3"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot read " + ini("gtk-4.0") + ": not a regular file; nothing changed"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(std::filesystem::exists(rc));
+    EXPECT_FALSE(std::filesystem::exists(ini("gtk-3.0")));
+}

@@ -1,0 +1,43 @@
+// A GTK 3 program for the tests: shows a window and prints its background
+// colour at start and each time its style changes.
+#include <gtk/gtk.h>
+#include <stdio.h>
+
+static void print_colour(GtkWidget* widget)
+{
+    GdkRGBA* colour = NULL;
+    gtk_style_context_get(gtk_widget_get_style_context(widget), GTK_STATE_FLAG_NORMAL, "background-color", &colour,
+                          NULL);
+    if (colour) {
+        printf("bg #%02x%02x%02x\n", (int)(colour->red * 255 + 0.5), (int)(colour->green * 255 + 0.5),
+               (int)(colour->blue * 255 + 0.5));
+        gdk_rgba_free(colour);
+    }
+    fflush(stdout);
+}
+
+static void on_style_updated(GtkWidget* widget, gpointer)
+{
+    print_colour(widget);
+}
+
+static gboolean on_mapped(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    printf("mapped\n");
+    print_colour(widget);
+    return FALSE;
+}
+
+int main(int argc, char** argv)
+{
+    gtk_init(&argc, &argv);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "probe3");
+    gtk_window_set_default_size(GTK_WINDOW(window), 200, 100);
+    g_signal_connect(window, "style-updated", G_CALLBACK(on_style_updated), NULL);
+    g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), NULL);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+    gtk_widget_show_all(window);
+    gtk_main();
+    return 0;
+}

@@ -1,0 +1,134 @@
+#include "gtk3_settings.hpp"
+
+#include <vector>
+
+namespace {
+
+struct Line {
+    std::string text;  // without its end
+    std::string end;   // "\n", "\r\n", or "" for a last line without one
+};
+
+std::vector<Line> lines_of(const std::string& content)
+{
+    std::vector<Line> lines;
+    for (std::size_t at = 0; at < content.size();) {
+        std::size_t newline = content.find('\n', at);
+        if (newline == std::string::npos) {
+            lines.push_back({content.substr(at), ""});
+            break;
+        }
+        std::size_t end = newline > at && content[newline - 1] == '\r' ? newline - 1 : newline;
+        lines.push_back({content.substr(at, end - at), content.substr(end, newline + 1 - end)});
+        at = newline + 1;
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<Line>& lines)
+{
+    std::string out;
+    for (const Line& line : lines)
+        out += line.text + line.end;
+    return out;
+}
+
+// The line end that new lines get: the file's first one, else "\n".
+std::string line_end(const std::vector<Line>& lines)
+{
+    return !lines.empty() && lines.front().end == "\r\n" ? "\r\n" : "\n";
+}
+
+// A file whose last line lacks its end gets it before lines are added.
+void end_last_line(std::vector<Line>& lines, const std::string& end)
+{
+    if (!lines.empty() && lines.back().end.empty())
+        lines.back().end = end;
+}
+
+std::string trimmed(const std::string& text)
+{
+    std::size_t start = text.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return "";
+    return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
+}
+
+// A key file value as GLib writes it: \s for a space in front, \n, \t, \r, \\.
+std::string key_file_value(const std::string& value)
+{
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case ' ': out += i == 0 ? "\\s" : " "; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string with_gtk_theme_name(const std::string& content, const std::string& name)
+{
+    std::vector<Line> lines = lines_of(content);
+    const std::string end = line_end(lines);
+    const std::string setting = "gtk-theme-name=" + key_file_value(name);
+    bool inSettings = false, set = false;
+    std::size_t header = std::string::npos;  // the first [Settings] line
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string text = trimmed(lines[i].text);
+        if (!text.empty() && text.front() == '[') {
+            inSettings = text == "[Settings]";
+            if (inSettings && header == std::string::npos)
+                header = i;
+        } else if (inSettings && !text.empty() && text.front() != '#' && text.find('=') != std::string::npos &&
+                   trimmed(text.substr(0, text.find('='))) == "gtk-theme-name") {
+            lines[i].text = setting;
+            set = true;
+        }
+    }
+    if (set)
+        return joined(lines);
+    if (header != std::string::npos) {
+        if (lines[header].end.empty())
+            lines[header].end = end;
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(header) + 1, {setting, end});
+        return joined(lines);
+    }
+    end_last_line(lines, end);
+    lines.push_back({"[Settings]", end});
+    lines.push_back({setting, end});
+    return joined(lines);
+}
+
+std::string with_xsettings_theme_name(const std::string& content, const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    const std::string setting = "Net/ThemeName " + quoted + "\"";
+    std::vector<Line> lines = lines_of(content);
+    bool set = false;
+    for (Line& line : lines) {
+        const std::string text = trimmed(line.text);
+        if (text.compare(0, 13, "Net/ThemeName") == 0 && (text.size() == 13 || text[13] == ' ' || text[13] == '\t')) {
+            line.text = setting;
+            set = true;
+        }
+    }
+    if (!set) {
+        const std::string end = line_end(lines);
+        end_last_line(lines, end);
+        lines.push_back({setting, end});
+    }
+    return joined(lines);
+}
