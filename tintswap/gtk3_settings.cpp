@@ -95,10 +95,10 @@ std::string with_gtk_theme_name(const std::string& content, const std::string& n
     }
     if (set)
         return joined(lines);
-    if (header != std::string::npos) {
+    if (header != std::string::npos) {  // the new line ends as the group's line does
         if (lines[header].end.empty())
             lines[header].end = end;
-        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(header) + 1, {setting, end});
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(header) + 1, {setting, lines[header].end});
         return joined(lines);
     }
     end_last_line(lines, end);

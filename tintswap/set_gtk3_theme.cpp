@@ -109,7 +109,7 @@ bool set_gtk3_theme(const std::string& theme)
         return false;
     XRefresh display;
     std::string error;
-    if (gtk2 && !display.open(error))
+    if ((gtk2 || manager.kind != SettingsManager::Kind::none) && !display.open(error))
         return tintswap_fails(error + "; nothing changed");
 
     std::vector<std::string> written;
@@ -128,12 +128,18 @@ bool set_gtk3_theme(const std::string& theme)
         written.push_back(file.path);
     }
 
+    // The manager first: xsettingsd reloads on SIGHUP while it waits, not
+    // while it is busy with the messages that GTK+ 2.0 programs get.
+    const std::string notTold = "; written: " + joined(written) + ", but running programs were not told";
+    if (!tell_theme(manager, theme, error))
+        return tintswap_fails(error + notTold);
+    if (manager.kind != SettingsManager::Kind::none && !display.published(theme, 3.0))
+        return tintswap_fails(describe(manager) + " does not publish the theme (Net/ThemeName) after it was told" +
+                              notTold);
     if (gtk2) {
         note_rc_files_setting(gtkrcp);
         tell_gtk2_programs(display);
     }
-    if (!tell_theme(manager, theme, error))
-        return tintswap_fails(error + "; written: " + joined(written) + ", but running programs were not told");
     if (manager.kind == SettingsManager::Kind::none)
         std::cerr << "tintswap: no XSETTINGS manager runs for this display, so running GTK 3 and 4 programs take "
                      "the theme when they start again. To switch them at once, run xsettingsd (Debian package "

@@ -21,6 +21,13 @@ public:
     // that holds none, to that child; then waits until the server has them.
     void broadcast();
 
+    // The Net/ThemeName that the XSETTINGS manager of screen 0 publishes,
+    // waited for (up to `seconds`) until it is `name`; false when it is
+    // not by then (no manager, or one that did not take the change).
+    // Wakes the manager first with a message to its window, as xsettingsd
+    // reloads on SIGHUP only between two events.
+    bool published(const std::string& name, double seconds);
+
     // What a display that goes away ends the run with, and says.
     static void onLostDisplay(int status, const char* message);
 

@@ -2,7 +2,9 @@
 // xsettingsd, and running GTK 3 and GTK+ 2.0 programs that must follow.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -81,17 +83,11 @@ TEST_F(Gtk3, XsettingsdSwitchesRunningPrograms)
     RunOptions options;
     options.env = env;
     Background manager({"xsettingsd", "-c", settings}, options);
-    // It says on standard error when it owns the selection; wait for the selection instead.
-    RunResult owned;
-    for (int i = 0; i < 200; ++i) {
-        owned = run({"xprop", "-root", "-display", x.display(), "_XSETTINGS_S0"});
-        if (run_shell("xdpyinfo >/dev/null 2>&1").status >= 0 && owned.status >= 0) {
-            RunResult probe = run({"sh", "-c", "DISPLAY=" + x.display() + " dump_xsettings"});
-            if (probe.out.find("Net/ThemeName") != std::string::npos)
-                break;
-        }
+    // Serving once its settings can be read back.
+    RunOptions display;
+    display.env["DISPLAY"] = x.display();
+    for (int i = 0; i < 250 && run({"dump_xsettings"}, display).out.find("Net/ThemeName") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
     Probe gtk3(env, x.display(), GTK3_PROBE_BIN), gtk2(env, x.display());
     ASSERT_TRUE(gtk3.mapped && gtk2.mapped);
 
@@ -129,10 +125,11 @@ TEST_F(Gtk3, WithoutAManagerTheNextStartShowsIt)
     EXPECT_EQ(fresh.start, std::string("bg ") + kRed3);
 }
 
-// PekWM's pekwm_sys, and a manager command that fails: status 1, and the
-// message names the files already written. The pekwm_sys here is a stand-in
-// (a process of that name) beside a pekwm_ctrl that records its arguments;
-// the real one is in the pekwm tests.
+// PekWM's pekwm_sys, told through pekwm_ctrl, and a manager that fails:
+// status 1, and the message names the files already written. The pekwm_sys
+// here is a stand-in (a process of that name, which publishes nothing)
+// beside a pekwm_ctrl that records its arguments; the real one is in the
+// pekwm tests.
 TEST_F(Gtk3, PekwmSysIsToldAndAFailureIsNamed)
 {
     theme3(user, "Deep Ocean", "#0000ff");
@@ -146,8 +143,12 @@ TEST_F(Gtk3, PekwmSysIsToldAndAFailureIsNamed)
     Background sys({bin + "/pekwm_sys", "60"}, options);
 
     RunResult r = tintswap({"-s", "Deep Ocean", "--gtk3"});
-    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file(log), "Sys XSet Net/ThemeName Deep\\ Ocean\nSys XSave\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("PekWM's pekwm_sys (process " + std::to_string(sys.pid()) +
+                         ") does not publish the theme (Net/ThemeName) after it was told"),
+              std::string::npos)
+        << r.err;
 
     env["CTRL_STATUS"] = "3";
     r = tintswap({"-s", "Deep Ocean", "--gtk3"});
