@@ -8,7 +8,9 @@
 #include <sstream>
 #include <thread>
 
+#include "background.hpp"
 #include "pekwm_session.hpp"
+#include "process.hpp"
 #include "quote.hpp"
 #include "real_pekwm.hpp"
 
@@ -59,3 +61,44 @@ TEST_P(PekwmTintswap, PickingAThemeSwitchesToExactlyIt)
 }
 
 INSTANTIATE_FOR_EACH_PEKWM(PekwmTintswap);
+
+// From 0.4 on PekWM runs its own XSETTINGS manager, pekwm_sys: --gtk3
+// tells it through pekwm_ctrl, and a running GTK 3 program follows.
+TEST_P(PekwmTintswap, Gtk3ProgramsFollowThroughPekwmSys)
+{
+    if (reading() < PekwmVersion::v0_4)
+        GTEST_SKIP() << "PekWM " << build.version << " has no pekwm_sys";
+    if (std::string(GTK3_PROBE_BIN).empty())
+        GTEST_SKIP() << "GTK 3 (libgtk-3-dev) is not installed, so no GTK 3 program can show the switch";
+    TempDir tmp;
+    tmp.mkdir(".themes");
+    for (const auto& [name, colour] : {std::pair<std::string, std::string>{"Red", "#ff0000"}, {"Deep Blue", "#0000ff"}}) {
+        std::filesystem::create_directories(tmp / ".themes/" + name + "/gtk-3.0");
+        tmp.write(".themes/" + name + "/gtk-3.0/gtk.css", "window { background-color: " + colour + "; }\n");
+    }
+    tmp.mkdir("prefix");
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"GTK_DATA_PREFIX", tmp / "prefix"}, {"XDG_CONFIG_HOME", tmp / "config"}, {"XDG_DATA_DIRS", tmp / "prefix"}};
+    PekwmSession pekwm(build, tmp, {{"Themes", shell_quote_if_needed(TINTSWAP_BIN) + " --gtk3"}}, env);
+
+    RunOptions options;
+    options.env["DISPLAY"] = pekwm.display();
+    options.env["HOME"] = tmp.path();
+    options.env["GTK_THEME"] = std::nullopt;
+    for (const auto& [name, value] : env)
+        options.env[name] = value;
+    // pekwm_sys serves once it publishes settings.
+    for (int i = 0; i < 250 && run({"dump_xsettings"}, options).out.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Background probe({GTK3_PROBE_BIN}, options);
+    ASSERT_EQ(probe.waitForLine([](const std::string& l) { return l == "mapped"; }), "mapped");
+
+    for (const auto& [name, colour] : {std::pair<std::string, std::string>{"Red", "bg #ff0000"}, {"Deep Blue", "bg #0000ff"}}) {
+        RunResult r = run({TINTSWAP_BIN, "--gtk3", "-s", name}, options);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(probe.waitForLine([&](const std::string& l) { return l == colour; }), colour) << name;
+    }
+    EXPECT_NE(read_file(tmp / ".pekwm/xsettings.save").find("Deep Blue"), std::string::npos)
+        << "pekwm_sys keeps the setting for the next start";
+    pekwm.screenshot("tintswap-gtk3");
+}
