@@ -9,6 +9,10 @@ _tintswap()
         mapfile -t COMPREPLY < <(compgen -W "0.1 0.2 0.3 0.4" -- "$cur")
         return
     fi
+    local gtk3= word
+    for word in "${COMP_WORDS[@]}"; do
+        [[ $word == -3 || $word == --gtk3 ]] && gtk3=--gtk3
+    done
     if [[ $prev == -s || $prev == --set ]]; then
         # What was typed so far, without the shell's quoting of it.
         local typed=${cur#[\"\']}
@@ -20,11 +24,11 @@ _tintswap()
             elif [[ $name == "$typed"* ]]; then
                 COMPREPLY+=("$(printf '%q' "$name")")
             fi
-        done < <(command "${COMP_WORDS[0]}" --no-menu 2>/dev/null)
+        done < <(command "${COMP_WORDS[0]}" --no-menu $gtk3 2>/dev/null)
         return
     fi
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu --pekwm --debug --help --usage --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu -3 --gtk3 --pekwm --debug --help --usage --version" -- "$cur")
     fi
 }
 complete -F _tintswap tintswap
