@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "quote.hpp"
+#include "utf8.hpp"
 
 const char kNewlineStandIn[] = "\xE2\x86\xB5";
 const char kTabStandIn[] = "\xE2\x87\xA5";
 const char kDollarStandIn[] = "\xEF\xBC\x84";
+const char kNotUtf8StandIn[] = "\xEF\xBF\xBD";
 
 std::size_t pekwm_char_length(unsigned char byte)
 {
@@ -54,23 +56,50 @@ bool has_any(const std::string& text, const char* specials)
 
 } // namespace
 
+// Whether a byte of `text` is not part of valid UTF-8, which no PekWM can
+// draw (and 0.1.18 and Pango warn about).
+bool has_invalid_utf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = utf8_char_length(std::string_view(text).substr(i));
+        if (length == 0)
+            return true;
+        i += length;
+    }
+    return false;
+}
+
 std::string shown_label(const std::string& text, PekwmVersion version)
 {
-    if (!has_any(text, label_specials(version)))
+    if (!has_any(text, label_specials(version)) && !has_invalid_utf8(text))
         return text;
     const bool expands = version >= PekwmVersion::v0_3;
     std::string shown;
     shown.reserve(text.size() + 8);
     bool escaped = false;  // PekWM's variable layer: the character after a "\" is never a variable
-    for (char c : text) {
-        if (c == '\n')
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            std::size_t length = utf8_char_length(std::string_view(text).substr(i));
+            if (length == 0) {
+                shown += kNotUtf8StandIn;
+            } else {
+                shown.append(text, i, length);
+                i += length - 1;
+            }
+        } else if (c == '\n') {
             shown += kNewlineStandIn;
-        else if (c == '\t')
+        } else if (c == '\t') {
             shown += kTabStandIn;
-        else if (c == '$' && expands && !escaped)
+        } else if (c == '$' && expands && !escaped) {
             shown += kDollarStandIn;
-        else
+        } else {
             shown += c;
+        }
         escaped = !escaped && c == '\\';
     }
     if (version >= PekwmVersion::v0_4) {
@@ -83,6 +112,8 @@ std::string shown_label(const std::string& text, PekwmVersion version)
 
 char* put_shown_label(char* dst, const std::string& text, PekwmVersion version)
 {
+    if (has_invalid_utf8(text))
+        return put_label(dst, shown_label(text, version));
     if (version < PekwmVersion::v0_3)  // the stand-ins alone, in the escaping pass
         return put_one_line_label(dst, text, kNewlineStandIn, kTabStandIn);
     if (!has_any(text, label_specials(version)))

@@ -12,9 +12,13 @@
 extern const char kNewlineStandIn[];  // U+21B5 ↵
 extern const char kTabStandIn[];      // U+21E5 ⇥
 extern const char kDollarStandIn[];   // U+FF04 ＄
+// and in every version for each byte that is not part of valid UTF-8,
+// which no PekWM draws (0.1.18 cuts the label there, Pango warns).
+extern const char kNotUtf8StandIn[];  // U+FFFD �
 
 // The label text that `version` shows as `text`: the stand-ins above, and
 // from 0.4 on the first "_" doubled (PekWM drops it as a shortcut mark).
+// Always valid UTF-8.
 std::string shown_label(const std::string& text, PekwmVersion version);
 
 // That label escaped for PekWM's quoted strings, written at `dst`, which

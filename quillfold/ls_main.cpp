@@ -40,8 +40,13 @@ int main(int argc, char** argv)
     // PekWM passes absolute paths: the working directory only when needed.
     const std::string& argument = options.path;
     const bool relative = argument.empty() || argument.front() != '/';
-    const std::string startPath = resolveStartPath(argument, relative ? current_dir() : "");
-    const std::string title = path_last_element(startPath);
+    const std::string cwd = relative ? current_dir() : "";
+    if (relative && cwd.empty())
+        std::cerr << "quillfold: cannot read the working directory: " << std::strerror(errno) << std::endl;
+    const std::string startPath = resolveStartPath(argument, cwd);
+    // Shortened as every name: a nested run's title is what PekWM shows
+    // for the folder that the user opened.
+    const std::string title = shown_name(path_last_element(startPath));
     MainMenu = new Menu(title, "");
 
     const PathStatus status = path_status(startPath);

@@ -31,16 +31,6 @@ std::string_view last_name(const std::string& path)
     return std::string_view(path).substr(path.rfind('/') + 1);
 }
 
-// Longer than `filename` bytes, both unsigned: the first `filename` - 2
-// bytes and "..", cut where a UTF-8 character begins.
-std::string shown_name(std::string_view name)
-{
-    const auto limit = static_cast<std::size_t>(options.filename);
-    if (name.size() <= limit)
-        return std::string(name);
-    return std::string(name.substr(0, utf8_boundary_at_or_before(name, limit - 2))) + "..";
-}
-
 // How many files the file phase can list before it cuts the list.
 std::size_t files_listed_at_most()
 {
@@ -155,6 +145,14 @@ bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>
 }
 
 } // namespace
+
+std::string shown_name(std::string_view name)
+{
+    const auto limit = static_cast<std::size_t>(options.filename);
+    if (name.size() <= limit)
+        return std::string(name);
+    return std::string(name.substr(0, utf8_boundary_at_or_before(name, limit - 2))) + "..";
+}
 
 // The start folder's listing, and those of its static submenus below it.
 void iterateTree(Menu* menu, std::string path)

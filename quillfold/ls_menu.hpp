@@ -1,8 +1,14 @@
 // The walk of one directory into a menu.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "menu.hpp"
+
+// A name as the menu shows it: longer than `filename` bytes (both taken as
+// unsigned), its first `filename` - 2 bytes, cut where a UTF-8 character
+// begins, and "..".
+std::string shown_name(std::string_view name);
 
 // The running executable, head of every nested dynamic command.
 extern std::string ExecPath;

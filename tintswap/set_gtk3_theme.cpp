@@ -131,9 +131,15 @@ bool set_gtk3_theme(const std::string& theme)
     // The manager first: xsettingsd reloads on SIGHUP while it waits, not
     // while it is busy with the messages that GTK+ 2.0 programs get.
     const std::string notTold = "; written: " + joined(written) + ", but running programs were not told";
-    if (!tell_theme(manager, theme, error))
-        return tintswap_fails(error + notTold);
-    if (manager.kind != SettingsManager::Kind::none && !display.published(theme, 3.0))
+    bool published = manager.kind == SettingsManager::Kind::none;
+    // Told again while it has not published the name: a busy xsettingsd can
+    // let a SIGHUP wait. Each telling is the same, so once more does no harm.
+    for (int attempt = 0; attempt < 6 && !published; ++attempt) {
+        if (!tell_theme(manager, theme, error))
+            return tintswap_fails(error + notTold);
+        published = display.published(theme, 0.5);
+    }
+    if (!published)
         return tintswap_fails(describe(manager) + " does not publish the theme (Net/ThemeName) after it was told" +
                               notTold);
     if (gtk2) {

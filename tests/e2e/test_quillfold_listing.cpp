@@ -162,9 +162,9 @@ TEST(Listing, NameShortening)
         {{"-n", "5"}, "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9", "\xc3\xa9.."},
         {{"-n", "5"}, "a\xe2\x86\xb5\xe2\x86\xb5", "a.."},
         {{"-n", "6"}, "a\xe2\x86\xb5\xe2\x86\xb5", "a\xe2\x86\xb5.."},
-        {{"-n", "4"}, "\xe9\xe9\xe9\xe9\xe9", "\xe9\xe9.."},
+        {{"-n", "4"}, "\xe9\xe9\xe9\xe9\xe9", "\xef\xbf\xbd\xef\xbf\xbd.."},  // each shows as U+FFFD
         {{"-n", "5"}, "\xf0\x9f\x98\x80\xf0\x9f\x98\x80", ".."},
-        {{"-n", "5"}, "\xc3\xc3\xa9\xa9xyz", "\xc3\xc3\xa9.."},
+        {{"-n", "5"}, "\xc3\xc3\xa9\xa9xyz", "\xef\xbf\xbd\xc3\xa9.."},
     };
     for (const Case& c : cases) {
         TempDir tmp;

@@ -15,6 +15,7 @@ struct HardName {
 };
 
 const std::string kDollar = kDollarStandIn;
+const std::string kBad = kNotUtf8StandIn;  // for a byte that is not part of UTF-8
 
 const std::vector<HardName> kHardNames = {
     {"a blank", "", ""},
@@ -36,18 +37,18 @@ const std::vector<HardName> kHardNames = {
     {"__init__", "", ""},
     {"new\nline", std::string("new") + kNewlineStandIn + "line", ""},
     {"tab\tbed", std::string("tab") + kTabStandIn + "bed", ""},
-    {"\xff\xfe not utf-8", "", ""},
+    {"\xff\xfe not utf-8", kBad + kBad + " not utf-8", ""},
     {"caf\xc3\xa9", "", ""},
     {"*", "", ""},
     {"#hash", "", ""},
     // Bytes that start a UTF-8 character, with no character after them.
-    {"\xc3\\x", "", ""},
-    {"\xe9\"q", "", ""},
-    {"\xf0$_HOME", "", "\xf0" + kDollar + "_HOME"},
-    {"\xc3;b", "", ""},
-    {"\xfc\\\\\\;", "", ""},
-    {"\xc3'", "", ""},
-    {"\xc3_x", "", ""},
+    {"\xc3\\x", kBad + "\\x", ""},
+    {"\xe9\"q", kBad + "\"q", ""},
+    {"\xf0$_HOME", kBad + "$_HOME", kBad + kDollar + "_HOME"},
+    {"\xc3;b", kBad + ";b", ""},
+    {"\xfc\\\\\\;", kBad + "\\\\\\;", ""},
+    {"\xc3'", kBad + "'", ""},
+    {"\xc3_x", kBad + "_x", ""},
 };
 
 std::string shown_in(const HardName& hard, PekwmVersion version)

@@ -229,21 +229,24 @@ TEST_F(Tintswap, HomeFromTheUserDatabase)
 // from 0.3 on) and its pick switches to exactly that theme.
 TEST_F(Tintswap, PickingAHardNameFromTheMenuInEachPekwm)
 {
-    const std::string dollar = kDollarStandIn;
-    const std::vector<std::pair<std::string, std::string>> names = {
-        {"it's $5; ok", "it's " + dollar + "5; ok"},
-        {"a \"quoted\" \\ theme", "a \"quoted\" \\ theme"},
-        {"$_HOME", dollar + "_HOME"},
-        {"\xc3; lone \xf0$x\xe9\\", "\xc3; lone \xf0" + dollar + "x\xe9\\"},
-        {"under_score", "under_score"},
+    const std::string dollar = kDollarStandIn, bad = kNotUtf8StandIn;
+    struct Name {
+        std::string name, shown, shown_by_0_3;  // as drawn in 0.1 and 0.2, from 0.3 on
     };
-    for (const auto& [name, shown] : names)
-        theme(user, name);
+    const std::vector<Name> names = {
+        {"it's $5; ok", "it's $5; ok", "it's " + dollar + "5; ok"},
+        {"a \"quoted\" \\ theme", "a \"quoted\" \\ theme", "a \"quoted\" \\ theme"},
+        {"$_HOME", "$_HOME", dollar + "_HOME"},
+        {"\xc3; lone \xf0$x\xe9\\", bad + "; lone " + bad + "$x" + bad + "\\", bad + "; lone " + bad + dollar + "x" + bad + "\\"},
+        {"under_score", "under_score", "under_score"},
+    };
+    for (const Name& n : names)
+        theme(user, n.name);
     for (PekwmVersion version : all_pekwm_versions()) {
         RunResult menu = tintswap({std::string("--pekwm=") + pekwm_version_name(version)});
         std::vector<PekNode> items = parse_pekwm(menu.out);
-        for (const auto& [name, shown] : names) {
-            const std::string want = version >= PekwmVersion::v0_3 ? shown : name;
+        for (const auto& [name, shown, shown_by_0_3] : names) {
+            const std::string want = version >= PekwmVersion::v0_3 ? shown_by_0_3 : shown;
             const PekNode* picked = nullptr;
             std::vector<std::string> warnings;
             for (const PekNode* entry : all_entries(items)) {

@@ -143,7 +143,12 @@ TEST_F(Gtk3, PekwmSysIsToldAndAFailureIsNamed)
     Background sys({bin + "/pekwm_sys", "60"}, options);
 
     RunResult r = tintswap({"-s", "Deep Ocean", "--gtk3"});
-    EXPECT_EQ(read_file(log), "Sys XSet Net/ThemeName Deep\\ Ocean\nSys XSave\n");
+    // Told, and told again while nothing publishes the name.
+    const std::string told = "Sys XSet Net/ThemeName Deep\\ Ocean\nSys XSave\n";
+    const std::string calls = read_file(log);
+    ASSERT_FALSE(calls.empty());
+    for (std::size_t at = 0; at < calls.size(); at += told.size())
+        EXPECT_EQ(calls.substr(at, told.size()), told);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("PekWM's pekwm_sys (process " + std::to_string(sys.pid()) +
                          ") does not publish the theme (Net/ThemeName) after it was told"),

@@ -174,7 +174,7 @@ TEST_P(PekwmQuillfold, LabelsReadBackThroughPekwmsOwnParser)
         {"a\\$b", "a\\$b", "a\\$b"},
         {"my_file", "my_file", "my_file"},
         {"__x", "__x", "__x"},
-        {"\xc3_x", "\xc3_x", "\xc3_x"},
+        {"\xc3_x", "\xef\xbf\xbd_x", "\xef\xbf\xbd_x"},  // not UTF-8: U+FFFD
         {"t\tb", std::string("t") + kTabStandIn + "b", std::string("t") + kTabStandIn + "b"},
         {"q\"q", "q\"q", "q\"q"},
         {"back\\slash", "back\\slash", "back\\slash"},

@@ -35,7 +35,7 @@ std::vector<std::string> lead_byte_texts()
 TEST(PekwmText, LabelsAsEachReleaseShowsThem)
 {
     using V = PekwmVersion;
-    const std::string dollar = kDollarStandIn, nl = kNewlineStandIn, tab = kTabStandIn;
+    const std::string dollar = kDollarStandIn, nl = kNewlineStandIn, tab = kTabStandIn, bad = kNotUtf8StandIn;
     struct Case {
         std::string text;
         std::string v01, v03, v04;  // what to write for 0.1 and 0.2, 0.3, 0.4 and later
@@ -44,7 +44,7 @@ TEST(PekwmText, LabelsAsEachReleaseShowsThem)
         {"plain", "plain", "plain", "plain"},
         {"my_file_2", "my_file_2", "my_file_2", "my__file_2"},
         {"_", "_", "_", "__"},
-        {"\xc3_x_", "\xc3_x_", "\xc3_x_", "\xc3_x__"},  // the walk takes the first _ into the character
+        {"\xc3_x_", bad + "_x_", bad + "_x_", bad + "__x_"},  // not UTF-8: a stand-in, then the first _
         {"$HOME", "$HOME", dollar + "HOME", dollar + "HOME"},
         {"a$", "a$", "a" + dollar, "a" + dollar},
         {"\\$x", "\\$x", "\\$x", "\\$x"},                    // expands nothing after a backslash
