@@ -289,6 +289,25 @@ TEST(Listing, LinksThatLeadBackAreListedOnce)
         EXPECT_EQ(others, 2) << extra.size();
     }
 
+    // A bind mount that leads back, as root: the same folder, not listed again.
+    if (running_as_root()) {
+        std::string bound = tmp.mkdir("bound");
+        tmp.mkdir("bound/a");
+        std::string inner = tmp.mkdir("bound/a/b");
+        if (run({"mount", "--bind", bound, inner}).status == 0) {
+            RunResult b = quillfold({"-l", "50", bound});
+            run({"umount", inner});
+            EXPECT_LT(b.out.size(), 2000u);
+            PekNode top = listed_directory(b.out);
+            const PekNode* a = nullptr;
+            for (const PekNode& node : top.children)
+                if (node.key == "Submenu" && node.value == "a")
+                    a = &node;
+            ASSERT_NE(a, nullptr) << b.out;
+            EXPECT_EQ(entry(*a, "b").child("Actions")->value.find("Dynamic "), 0u);
+        }
+    }
+
     // Without such links, every folder is listed as before.
     std::string tree = tmp.mkdir("tree");
     tmp.mkdir("tree/x");
