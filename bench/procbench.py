@@ -265,10 +265,11 @@ def themes(work, env, runs, tintswap, theme_floor, counts):
         os.makedirs(f"{work}/prefix", exist_ok=True)
         tenv = dict(env, HOME=home, GTK_DATA_PREFIX=f"{work}/prefix")
         tenv.pop("DISPLAY", None)
-        results = measure({"theme_list_floor": [[theme_floor]], "tintswap --list": [[tintswap, "--list"]]},
-                          runs * 5, tenv)
+        results = measure({"theme_list_floor": [[theme_floor]], "tintswap --list": [[tintswap, "--list"]],
+                           "tintswap --list --gtk3": [[tintswap, "--list", "--gtk3"]]}, runs * 5, tenv)
+        bound = 2.0 if count <= 10 else 1.3
         report(f"tintswap with {count} themes", results, "theme_list_floor",
-               [("tintswap --list", 2.0 if count <= 10 else 1.3)])
+               [("tintswap --list", bound), ("tintswap --list --gtk3", bound)])
 
 
 if __name__ == "__main__":

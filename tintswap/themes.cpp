@@ -56,10 +56,11 @@ bool is_theme_in(int dir_fd, const std::string& dir, std::string_view name)
     return has_regular_file(dir_fd, dir, name, "gtk-2.0/gtkrc");
 }
 
-// A theme for GTK 3 (or 4) or for GTK+ 2.0.
+// A theme for GTK+ 2.0 or for GTK 3 (or 4); most themes have gtk-2.0, so
+// asked first.
 bool is_any_theme_in(int dir_fd, const std::string& dir, std::string_view name)
 {
-    return has_regular_file(dir_fd, dir, name, "gtk-3.0/gtk.css") || is_theme_in(dir_fd, dir, name);
+    return is_theme_in(dir_fd, dir, name) || has_regular_file(dir_fd, dir, name, "gtk-3.0/gtk.css");
 }
 
 } // namespace
