@@ -21,7 +21,7 @@ BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev
 # GTK+ 2.0 and GTK 3 only for the tests: the programs that must follow a
 # switch; xsettingsd, the settings manager that they follow.
 TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev xsettingsd xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
-                 groff-base mandoc bash-completion
+                 groff-base mandoc bash-completion locales
 # What the PekWM releases need to build.
 PEKWM_PACKAGES = libx11-dev libxext-dev libxft-dev libxinerama-dev libxrandr-dev libxpm-dev \
                  libxmu-dev libpng-dev libjpeg-dev libcurl4-openssl-dev libpango1.0-dev
@@ -53,8 +53,12 @@ endef
 deps:
 	$(call install_missing,$(BUILD_PACKAGES))
 
+# The sort tests want a UTF-8 locale with a collation of its own; without
+# one they skip.
 test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	@locale -a 2>/dev/null | grep -qix 'en_US.utf-\?8' || [ "$$(id -u)" != 0 ] || \
+	  localedef -i en_US -f UTF-8 en_US.UTF-8 || echo "Could not make the en_US.UTF-8 locale: its sort tests skip"
 
 configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <iostream>
 #include <iterator>
 #include <unistd.h>
@@ -25,6 +28,37 @@ std::string read_selfpath(const char* link, bool debug)
     if (debug)
         std::cerr << "Found executable path: " << path << std::endl;
     return path;
+}
+
+namespace {
+
+std::string home_in_passwd(uid_t uid)
+{
+    std::ifstream passwd("/etc/passwd");
+    for (std::string line; std::getline(passwd, line);) {
+        std::vector<std::string> fields;
+        std::istringstream split(line);
+        for (std::string field; std::getline(split, field, ':');)
+            fields.push_back(field);
+        if (fields.size() >= 6 && fields[2] == std::to_string(uid))
+            return fields[5];
+    }
+    return "";
+}
+
+} // namespace
+
+std::string home_directory(std::string& error)
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return home;
+    const std::string account = home_in_passwd(::getuid());
+    if (!account.empty() && account[0] == '/')
+        return account;
+    error = std::string("HOME is ") + (home ? "not a path from the root ('" + std::string(home) + "')" : "not set") +
+            " and user " + std::to_string(::getuid()) + " has no home directory in /etc/passwd";
+    return "";
 }
 
 bool atob(std::string s, bool def)

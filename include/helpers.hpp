@@ -8,6 +8,13 @@
 // with `debug` it says so, or reports the path found, on standard error.
 std::string get_selfpath(bool debug);
 
+// HOME when it names a folder from the root, else (unset, empty or
+// relative) the home directory of the user's account in /etc/passwd, read
+// directly: both programs are static, and the C library's user-database
+// calls would load modules of a shared C library into them. "" and in
+// `error` a message when neither gives one.
+std::string home_directory(std::string& error);
+
 // get_selfpath for any symbolic link.
 std::string read_selfpath(const char* link, bool debug);
 

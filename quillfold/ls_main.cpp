@@ -11,6 +11,8 @@
 #include "ls_options.hpp"
 #include "menu.hpp"
 #include "pekwm_version.hpp"
+#include "places.hpp"
+#include "sort_order.hpp"
 #include "start_path.hpp"
 
 Menu* MainMenu = nullptr;
@@ -27,6 +29,28 @@ void addInvalidPath(const std::string& startPath, const PathStatus& status)
     MainMenu->addNothingEntry("Not a valid path: " + startPath, "", false);
 }
 
+// The menu of the DIRECTORY given.
+void listStartFolder()
+{
+    // PekWM passes absolute paths: the working directory only when needed.
+    const std::string& argument = options.path;
+    const bool relative = argument.empty() || argument.front() != '/';
+    const std::string cwd = relative ? current_dir() : "";
+    if (relative && cwd.empty())
+        std::cerr << "quillfold: cannot read the working directory: " << std::strerror(errno) << std::endl;
+    const std::string startPath = resolveStartPath(argument, cwd);
+    // Shortened as every name: a nested run's title is what PekWM shows
+    // for the folder that the user opened.
+    const std::string title = shown_name(options.title.empty() ? path_last_element(startPath) : options.title);
+    MainMenu = new Menu(title, "");
+
+    const PathStatus status = path_status(startPath);
+    if (status.type == PathType::directory)
+        iterateTree(MainMenu->makeSubMenu(title, ""), startPath);
+    else
+        addInvalidPath(startPath, status);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,23 +61,15 @@ int main(int argc, char** argv)
     ExecPath = get_selfpath(true);
     TargetPekwm = chosen_pekwm_version(options.pekwm);
 
-    // PekWM passes absolute paths: the working directory only when needed.
-    const std::string& argument = options.path;
-    const bool relative = argument.empty() || argument.front() != '/';
-    const std::string cwd = relative ? current_dir() : "";
-    if (relative && cwd.empty())
-        std::cerr << "quillfold: cannot read the working directory: " << std::strerror(errno) << std::endl;
-    const std::string startPath = resolveStartPath(argument, cwd);
-    // Shortened as every name: a nested run's title is what PekWM shows
-    // for the folder that the user opened.
-    const std::string title = shown_name(path_last_element(startPath));
-    MainMenu = new Menu(title, "");
-
-    const PathStatus status = path_status(startPath);
-    if (status.type == PathType::directory)
-        iterateTree(MainMenu->makeSubMenu(title, ""), startPath);
-    else
-        addInvalidPath(startPath, status);
+    if (options.sort != SortKey::none)
+        use_locale_for_sorting();
+    if (options.places) {
+        MainMenu = new Menu("Places", "");
+        if (!addPlaces(MainMenu->makeSubMenu("Places", "")))
+            return 1;
+    } else {
+        listStartFolder();
+    }
 
     MainMenu->printMenu(!options.as_command);
     if (!std::cout.flush()) {  // a full disk, a closed or broken pipe: PekWM gets no menu

@@ -35,6 +35,12 @@ const argp_option opts[] = {
     {"pekwm", 4, "VERSION", 0,
      "Write the menu for this PekWM version: 0.1 (for 0.1.18), 0.2, 0.3 or 0.4 (and later). Default: the "
      "PekWM that runs quillfold, as far as it shows.", 0},
+    {"sort", 5, "KEY", 0,
+     "Order of folders and of files: none (as the folder lists them), name (the locale's collation), natural "
+     "(numbers by value, case ignored), time (newest first).", 0},
+    {"terminal", 6, "COMMAND", 0, "Add an entry \"Terminal here\" that starts COMMAND in the folder.", 0},
+    {"places", 7, nullptr, 0, "List the home folder and the GTK bookmarks instead of a DIRECTORY.", 0},
+    {"title", 8, "TITLE", 0, "Title of the folder's submenu, instead of its name.", 0},
     {nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
@@ -77,13 +83,25 @@ error_t parse_opt(int key, char* arg, argp_state* state)
     case 'n': args->filename = whole_number(state, "--length", arg); break;
     case 'd': args->make_dynamic = false; break;
     case 4: take_pekwm_option(state, arg, args->pekwm); break;
+    case 5: {
+        std::optional<SortKey> key = parse_sort_key(arg);
+        if (!key)
+            argp_error(state, "--sort: '%s' is not a key: none, name, natural or time", arg);
+        args->sort = key.value_or(SortKey::none);
+        break;
+    }
+    case 6: args->terminal = command(state, "--terminal", arg); break;
+    case 7: args->places = true; break;
+    case 8: args->title = arg; break;
     case ARGP_KEY_ARG:
         if (state->arg_num > 0)
             argp_error(state, "one DIRECTORY only; '%s' is another", arg);
         args->path = arg;
         break;
     case ARGP_KEY_END:
-        if (state->arg_num == 0)
+        if (args->places && state->arg_num > 0)
+            argp_error(state, "--places lists the places; '%s' is a DIRECTORY too", args->path.c_str());
+        if (state->arg_num == 0 && !args->places)
             argp_usage(state);
         break;
     default:
@@ -109,7 +127,7 @@ std::string long_option(const char* option, const std::string& value)
 
 } // namespace
 
-static const struct argp argp = {opts, parse_opt, "DIRECTORY", "Directory menu utility for PekWM.",
+static const struct argp argp = {opts, parse_opt, "DIRECTORY\n--places", "Directory menu utility for PekWM.",
                                  nullptr, nullptr, nullptr};
 
 int parse_opt(int argc, char** argv)
@@ -138,6 +156,10 @@ std::string getOptString()
     if (options.show_icons)
         text += " -i";
     text += pekwm_option_text(!options.pekwm.empty());
+    if (options.sort != SortKey::none)
+        text += std::string(" --sort=") + sort_key_name(options.sort);
+    if (!options.terminal.empty())
+        text += long_option("--terminal", options.terminal);
     return text;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "sort_order.hpp"
+
 struct arguments {
     std::string path;
     int max_levels = 1;
@@ -19,6 +21,10 @@ struct arguments {
     bool show_icons = false;
     bool debug = false;
     std::string pekwm;  // --pekwm: the PekWM version given, as "0.1".."0.4"; empty: detected
+    SortKey sort = SortKey::none;  // --sort
+    std::string terminal;          // --terminal: shell text that starts a terminal; empty: no entry
+    bool places = false;           // --places: the home folder and the GTK bookmarks, not a DIRECTORY
+    std::string title;             // --title: the folder's title instead of its name
 };
 
 extern arguments options;
@@ -29,5 +35,7 @@ int parse_opt(int argc, char** argv);
 
 // The settings as option text, each option after one blank, for example
 // " -l1 -f15 -mrox -ethunar -n32" with the defaults; " --pekwm=V" follows
-// when the PekWM version was given or a newer one than 0.1 detected.
+// when the PekWM version was given or a newer one than 0.1 detected, then
+// --sort and --terminal when they are set. --places and --title are never
+// handed on.
 std::string getOptString();

@@ -1,9 +1,6 @@
 // tintswap: a PekWM menu of the GTK+ 2.0 themes, and switching between them.
 #include <cstdlib>
 #include <iostream>
-#include <fstream>
-#include <sstream>
-#include <vector>
 #include <unistd.h>
 
 #include "gtk_options.hpp"
@@ -15,40 +12,14 @@
 
 namespace {
 
-// The home directory of user `uid` in /etc/passwd, or "". tintswap is a
-// static program, and the C library's user database calls would load
-// modules of a shared C library into it; the file is read directly.
-std::string home_in_passwd(uid_t uid)
-{
-    std::ifstream passwd("/etc/passwd");
-    for (std::string line; std::getline(passwd, line);) {
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, ':');)
-            fields.push_back(field);
-        if (fields.size() >= 6 && fields[2] == std::to_string(uid))
-            return fields[5];
-    }
-    return "";
-}
-
-// HOME when it names a folder from the root, else the home directory of the
-// user's account (GTK+ 2.0 finds ~/.gtkrc-2.0 in the same way).
+// GTK+ 2.0 finds ~/.gtkrc-2.0 in the same way.
 bool read_home()
 {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') {
-        HomePath = home;
-        return true;
-    }
-    const std::string account = home_in_passwd(::getuid());
-    if (!account.empty() && account[0] == '/') {
-        HomePath = account;
-        return true;
-    }
-    std::cerr << "tintswap: HOME is " << (home ? "not a path from the root ('" + std::string(home) + "')" : "not set")
-              << " and user " << ::getuid() << " has no home directory in /etc/passwd" << std::endl;
-    return false;
+    std::string error;
+    HomePath = home_directory(error);
+    if (HomePath.empty())
+        std::cerr << "tintswap: " << error << std::endl;
+    return !HomePath.empty();
 }
 
 } // namespace

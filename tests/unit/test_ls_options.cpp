@@ -85,6 +85,10 @@ TEST(Options, UsageErrorsEndWithStatus64)
         {{"--levels=0x10", "d"}, "--levels: '0x10' is not a whole number"},
         {{"-e", "", "d"}, "--exec: the command is empty"},
         {{"-m", " \t", "d"}, "--fman: the command is empty"},
+        {{"--sort=size", "d"}, "--sort: 'size' is not a key: none, name, natural or time"},
+        {{"--sort", "", "d"}, "--sort: '' is not a key"},
+        {{"--terminal=", "d"}, "--terminal: the command is empty"},
+        {{"--places", "d"}, "--places lists the places; 'd' is a DIRECTORY too"},
     };
     for (const auto& [words, message] : bad)
         EXPECT_EXIT(parse(words), testing::ExitedWithCode(64), message) << words[1];
@@ -102,6 +106,10 @@ TEST(OptString, DefaultsAndEachSetting)
         {{"-m", "pcmanfm --new-win", "-e", "it's"}, " -l1 -f15 -m 'pcmanfm --new-win' -e 'it'\\''s' -n32"},
         {{"-m", "x", "-e", "/usr/bin/xdg-open"}, " -l1 -f15 -mx -e/usr/bin/xdg-open -n32"},
         {{"-m", "$HOME/bin/fm"}, " -l1 -f15 -m '$HOME/bin/fm' -ethunar -n32"},
+        {{"--sort=none", "--title=T"}, " -l1 -f15 -mrox -ethunar -n32"},
+        {{"--sort", "natural", "--terminal", "xterm -e \"$SHELL\""},
+         " -l1 -f15 -mrox -ethunar -n32 --sort=natural --terminal='xterm -e \"$SHELL\"'"},
+        {{"--terminal=urxvt"}, " -l1 -f15 -mrox -ethunar -n32 --terminal=urxvt"},
     };
     for (const auto& [words, text] : cases) {
         std::vector<std::string> all = words;

@@ -1,0 +1,26 @@
+// --places: the home folder and the GTK bookmarks (those that every GTK
+// file chooser shows), each a nested menu of that folder.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "menu.hpp"
+
+struct Place {
+    std::string label;
+    std::string path;
+};
+
+// The bookmarks in the text of a GTK bookmarks file: lines "file:///path
+// [label]", the path percent-encoded. Other schemes, bad lines and paths
+// that are not folders are left out, each with a note in `notes`.
+std::vector<Place> parse_bookmarks(const std::string& text, std::vector<std::string>& notes);
+
+// $XDG_CONFIG_HOME/gtk-3.0/bookmarks, or ~/.config/gtk-3.0/bookmarks.
+std::string bookmarks_path(const std::string& home);
+
+// Adds to `menu` one nested dynamic entry a place: the home folder, then
+// each bookmark, run with the settings of this run and the place's label
+// as its title. False, with a message on standard error, when there is no
+// home folder.
+bool addPlaces(Menu* menu);
