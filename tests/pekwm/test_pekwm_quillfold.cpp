@@ -207,4 +207,43 @@ TEST_P(PekwmQuillfold, LabelsReadBackThroughPekwmsOwnParser)
     }
 }
 
+// "Terminal here" starts the command in the folder, by its exact path.
+TEST_P(PekwmQuillfold, TerminalHereStartsInTheFolder)
+{
+    TempDir tmp;
+    std::string dir = tmp.mkdir("term it's $_HOME \xc3\\ a;b");
+    tmp.write("term it's $_HOME \xc3\\ a;b/file");
+    CallLog log(tmp);
+    const std::string terminal = log.command() + " \"$PWD\"";
+    PekwmSession pekwm(build, tmp, {{"Terminal", quillfold("--terminal=" + shell_quote(terminal), dir)}});
+    pekwm.openMenu(0, {0});
+    pekwm.screenshot("quillfold-terminal");
+    pekwm.pick(1);  // after "Open in rox"
+    auto got = log.waitForCalls(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (std::vector<std::string>{dir}));
+}
+
+// The places menu: the home folder, then a bookmark by its label; picking
+// a file in the bookmarked folder opens it.
+TEST_P(PekwmQuillfold, PlacesOpenABookmarkedFolder)
+{
+    TempDir tmp;
+    tmp.mkdir(".config");
+    tmp.mkdir(".config/gtk-3.0");
+    std::string work = tmp.mkdir("work 100%");
+    tmp.write("work 100%/it's here");
+    tmp.write(".config/gtk-3.0/bookmarks", "file://" + tmp.path() + "/work%20100%25 My work\n");
+    CallLog log(tmp);
+    PekwmSession pekwm(build, tmp,
+                       {{"Places", shell_quote_if_needed(QUILLFOLD_BIN) + " --places -e " + log.command()}},
+                       {{"XDG_CONFIG_HOME", tmp / ".config"}});
+    pekwm.openMenu(0, {0, 1});  // Places, then the bookmark after the home folder
+    pekwm.screenshot("quillfold-places");
+    pekwm.pick(1);
+    auto got = log.waitForCalls(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], (std::vector<std::string>{work + "/it's here"}));
+}
+
 INSTANTIATE_FOR_EACH_PEKWM(PekwmQuillfold);
