@@ -135,8 +135,8 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs of each command")
     parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
-    parser.add_argument("--only", default="short,fifty,flat,memory,deep,themes",
-                        help="comma-separated groups: short, fifty, flat, memory, deep, themes")
+    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes",
+                        help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -171,6 +171,8 @@ def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
         flat_and_memory(work, env, runs, quillfold, floor, flat_sizes, only)
     if "deep" in only:
         deep_tree(work, env, runs, quillfold, floor, deep)
+    if "sort" in only:
+        sorted_menus(work, env, runs, quillfold, floor, flat_sizes)
     if "themes" in only:
         themes(work, env, runs, tintswap, theme_floor, [10] if args.small else [10, 1000])
 
@@ -254,6 +256,52 @@ def deep_tree(work, env, runs, quillfold, floor, deep):
                            f"find -maxdepth {level}": [["find", deep_dir, "-maxdepth", str(level)]]}, runs, env)
         report(f"tree {levels} levels deep, {subdirs} sub-directories and {files} files each, {level} levels",
                results, f"floor_scan -p {level}", [(f"quillfold -l {level}", 1.5)] if level == levels else [])
+
+
+def sort_locale():
+    """A locale with a collation of its own, as users have, else C.UTF-8."""
+    listed = subprocess.run(["locale", "-a"], capture_output=True, text=True).stdout.lower().split()
+    return "en_US.UTF-8" if "en_us.utf8" in listed else "C.UTF-8"
+
+
+def sorted_menus(work, env, runs, quillfold, floor, flat_sizes):
+    """--sort on the short run and on the flat folder of 100 000 entries (in
+    a locale that collates), and the peak memory of each key."""
+    senv = dict(env, LC_ALL=sort_locale())
+    keys = ["name", "natural", "time"]
+    short = f"{work}/short-sort"
+    tree(short, 0, 0, 20)
+    os.mkdir(f"{short}/dir00")
+    os.mkdir(f"{short}/dir01")
+    commands = {"floor_scan 1 (static)": [[floor, "1", short]], "quillfold": [[quillfold, short]]}
+    commands.update({f"quillfold --sort={k}": [[quillfold, f"--sort={k}", short]] for k in keys})
+    report(f"one short run, sorted ({senv['LC_ALL']})", measure(commands, runs * 5, senv), "floor_scan 1 (static)",
+           [("quillfold --sort=name", 1.5), ("quillfold --sort=natural", 1.5)])
+
+    size = flat_sizes[1]
+    flat = f"{work}/flat-sort"
+    flat_dir(flat, size, size // 100)
+    commands = {"floor_scan 1": [[floor, "1", flat]], "quillfold": [[quillfold, flat]]}
+    commands.update({f"quillfold --sort={k}": [[quillfold, f"--sort={k}", flat]] for k in keys})
+    report(f"flat directory of {size} entries, sorted", measure(commands, runs, senv), "floor_scan 1",
+           [("quillfold --sort=name", 1.5), ("quillfold --sort=natural", 1.5), ("quillfold --sort=time", 3)])
+    shutil.rmtree(flat)
+
+    few, many = f"{work}/sort-few", f"{work}/sort-many"
+    flat_dir(few, flat_sizes[0] + 100, 100)
+    flat_dir(many, flat_sizes[-1] + 100, 100)
+    commands = {}
+    for k in keys:
+        commands[f"--sort={k}, {flat_sizes[0]} files"] = [[quillfold, f"--sort={k}", few]]
+        commands[f"--sort={k}, {flat_sizes[-1]} files"] = [[quillfold, f"--sort={k}", many]]
+    results = measure(commands, 1, senv)
+    report(f"peak memory sorted, {flat_sizes[0]} against {flat_sizes[-1]} files", results,
+           f"--sort=name, {flat_sizes[0]} files", [])
+    for k in keys:
+        grew = (results[f"--sort={k}, {flat_sizes[-1]} files"][2] - results[f"--sort={k}, {flat_sizes[0]} files"][2]) / 1024
+        print(f"target: --sort={k} peak grows by at most 2 MiB: {grew:.2f} MiB ({'met' if grew <= 2 else 'MISSED'})")
+    shutil.rmtree(few)
+    shutil.rmtree(many)
 
 
 def themes(work, env, runs, tintswap, theme_floor, counts):

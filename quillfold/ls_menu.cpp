@@ -1,9 +1,7 @@
 #include "ls_menu.hpp"
 
-#include <algorithm>
 #include <iostream>
 #include <optional>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -13,7 +11,7 @@
 #include "listed_folders.hpp"
 #include "ls_options.hpp"
 #include "quote.hpp"
-#include "sort_order.hpp"
+#include "sorted_scan.hpp"
 #include "utf8.hpp"
 
 std::string ExecPath;
@@ -64,57 +62,6 @@ void addOddEntry(Menu* menu, std::string_view name)
     menu->addNothingEntry("Error, not a file nor a directory: " + std::string(name), "", false);
 }
 
-// With --sort: the folders, and the first files in that order, kept in a
-// heap no larger than what will be shown, so that memory stays flat.
-class SortedScan {
-public:
-    SortedScan(SortKey key, std::size_t keep) : mKey(key), mKeep(keep) {}
-
-    void addFolder(const DirEntry& entry) { mFolders.push_back(item(entry)); }
-
-    void addFile(const DirEntry& entry)
-    {
-        auto later = [this](const SortItem& a, const SortItem& b) { return sorts_before(mKey, a, b); };
-        SortItem file = item(entry);
-        if (mFiles.size() < mKeep) {
-            mFiles.push_back(std::move(file));
-            std::push_heap(mFiles.begin(), mFiles.end(), later);
-        } else if (sorts_before(mKey, file, mFiles.front())) {  // before the last of those kept
-            std::pop_heap(mFiles.begin(), mFiles.end(), later);
-            mFiles.back() = std::move(file);
-            std::push_heap(mFiles.begin(), mFiles.end(), later);
-        }
-    }
-
-    // The folders' paths and the kept files' names, each in order.
-    void finish(const std::string& path, Scan& scan)
-    {
-        auto before = [this](const SortItem& a, const SortItem& b) { return sorts_before(mKey, a, b); };
-        std::sort(mFolders.begin(), mFolders.end(), before);
-        for (const SortItem& folder : mFolders)
-            scan.dirs.push_back(path_join(path, folder.name));
-        std::sort_heap(mFiles.begin(), mFiles.end(), before);
-        for (SortItem& file : mFiles)
-            scan.files.push_back(std::move(file.name));
-    }
-
-private:
-    // `time` is the one key that asks for an entry's status.
-    SortItem item(const DirEntry& entry) const
-    {
-        std::int64_t mtime = 0;
-        struct stat st;
-        if (mKey == SortKey::time && scan_status_query(entry.dir_fd, std::string(entry.name).c_str(), &st, 0) == 0)
-            mtime = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
-        return sort_item(entry.name, mtime);
-    }
-
-    SortKey mKey;
-    std::size_t mKeep;
-    std::vector<SortItem> mFolders;
-    std::vector<SortItem> mFiles;  // a heap, the last in order at its front
-};
-
 // Phase 1: one pass over the directory (open as `fd`, or failed to open
 // with `failure`); odd entries go into the menu at once. Hidden names are
 // turned down before anything is asked about them.
@@ -162,7 +109,7 @@ Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failur
     };
     result.failure = fd < 0 ? failure : scan_open_directory(fd, path, visit, shown);
     if (sorted && result.failure.empty())
-        sorted->finish(path, result);
+        sorted->finish(path, result.dirs, result.files);
     return result;
 }
 

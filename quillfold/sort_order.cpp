@@ -1,5 +1,6 @@
 #include "sort_order.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <clocale>
@@ -22,116 +23,51 @@ struct Locale {
 
 Locale Collation;
 
+// Key bytes. Within a key, 0 ends a part: collation keys hold no 0 byte.
+constexpr char kEnd = '\0';
+constexpr char kReadable = '\1';
+constexpr char kUnreadable = '\2';
+constexpr char kDigits = '\1';  // natural: a run of digits, before text
+constexpr char kText = '\2';
+
+// Appends to a buffer of fixed room, counting what would not fit.
+class KeyWriter {
+public:
+    KeyWriter(char* dst, std::size_t room) : mDst(dst), mRoom(room) {}
+
+    void put(char c)
+    {
+        if (mLength < mRoom)
+            mDst[mLength] = c;
+        ++mLength;
+    }
+    void put(std::string_view text)
+    {
+        if (mLength + text.size() <= mRoom)
+            std::memcpy(mDst + mLength, text.data(), text.size());
+        mLength += text.size();
+    }
+    // The locale's collation key of `text` (NUL-terminated).
+    void putCollated(const char* text)
+    {
+        const std::size_t left = mLength < mRoom ? mRoom - mLength : 0;
+        const std::size_t length = std::strxfrm(left > 0 ? mDst + mLength : nullptr, text, left);
+        if (length >= left)  // it wants room for a NUL after it too
+            mShort = true;
+        mLength += length;
+    }
+    std::size_t length() const { return mShort && mLength <= mRoom ? mRoom + 1 : mLength; }
+
+private:
+    char* mDst;
+    std::size_t mRoom;
+    std::size_t mLength = 0;
+    bool mShort = false;
+};
+
 bool is_digit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int byte_order(std::string_view a, std::string_view b)
-{
-    int c = a.compare(b);
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-// The locale's order of two names it can read; a tie is broken by bytes.
-int collate(const std::string& a, const std::string& b)
-{
-    if (!Collation.codepoint_order) {
-        int c = std::strcoll(a.c_str(), b.c_str());
-        if (c != 0)
-            return c < 0 ? -1 : 1;
-    }
-    return byte_order(a, b);
-}
-
-int name_order(const SortItem& a, const SortItem& b)
-{
-    if (a.readable != b.readable)
-        return a.readable ? -1 : 1;
-    return a.readable ? collate(a.name, b.name) : byte_order(a.name, b.name);
-}
-
-bool is_ascii(std::string_view text)
-{
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-std::wstring folded_wide(std::string_view text)
-{
-    std::wstring wide;
-    std::mbstate_t state{};
-    for (std::size_t at = 0; at < text.size();) {
-        wchar_t c;
-        std::size_t length = std::mbrtowc(&c, text.data() + at, text.size() - at, &state);
-        if (length == 0 || length > text.size() - at) {  // cannot happen for a readable name
-            c = static_cast<unsigned char>(text[at]);
-            length = 1;
-            state = {};
-        }
-        wide += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
-        at += length;
-    }
-    return wide;
-}
-
-// Two runs of letters and other characters but digits, case ignored.
-int folded_order(std::string_view a, std::string_view b)
-{
-    if (is_ascii(a) && is_ascii(b)) {
-        char fa[NAME_MAX + 1], fb[NAME_MAX + 1];
-        if (a.size() > NAME_MAX || b.size() > NAME_MAX)
-            return byte_order(a, b);
-        for (std::size_t i = 0; i < a.size(); ++i)
-            fa[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(a[i])));
-        for (std::size_t i = 0; i < b.size(); ++i)
-            fb[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(b[i])));
-        fa[a.size()] = fb[b.size()] = '\0';
-        int c = Collation.codepoint_order ? std::strcmp(fa, fb) : std::strcoll(fa, fb);
-        return c < 0 ? -1 : c > 0 ? 1 : 0;
-    }
-    std::wstring wa = folded_wide(a), wb = folded_wide(b);
-    int c = Collation.codepoint_order ? wa.compare(wb) : std::wcscoll(wa.c_str(), wb.c_str());
-    return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
-// Runs of digits by their value, the runs between them folded; digits
-// before other characters. Names equal so (x7, x07) go by name.
-int natural_order(const SortItem& a, const SortItem& b)
-{
-    if (a.readable != b.readable || !a.readable)
-        return name_order(a, b);
-    const std::string_view x = a.name, y = b.name;
-    std::size_t i = 0, j = 0;
-    while (i < x.size() && j < y.size()) {
-        const bool dx = is_digit(x[i]), dy = is_digit(y[j]);
-        if (dx != dy)
-            return dx ? -1 : 1;
-        std::size_t ei = i, ej = j;
-        while (ei < x.size() && is_digit(x[ei]) == dx)
-            ++ei;
-        while (ej < y.size() && is_digit(y[ej]) == dy)
-            ++ej;
-        std::string_view rx = x.substr(i, ei - i), ry = y.substr(j, ej - j);
-        if (dx) {
-            std::string_view vx = rx.substr(std::min(rx.find_first_not_of('0'), rx.size() - 1));
-            std::string_view vy = ry.substr(std::min(ry.find_first_not_of('0'), ry.size() - 1));
-            if (vx.size() != vy.size())
-                return vx.size() < vy.size() ? -1 : 1;
-            if (int c = vx.compare(vy))
-                return c < 0 ? -1 : 1;
-        } else if (int c = folded_order(rx, ry)) {
-            return c;
-        }
-        i = ei;
-        j = ej;
-    }
-    if (i < x.size() || j < y.size())
-        return i < x.size() ? 1 : -1;
-    return name_order(a, b);
 }
 
 bool readable(std::string_view name)
@@ -140,15 +76,96 @@ bool readable(std::string_view name)
         return true;
     if (Collation.utf8) {
         for (std::size_t at = 0; at < name.size();) {
-            std::size_t length = utf8_char_length(name.substr(at));
+            if (static_cast<unsigned char>(name[at]) < 0x80) {
+                ++at;
+                continue;
+            }
+            const std::size_t length = utf8_char_length(name.substr(at));
             if (length == 0)
                 return false;
             at += length;
         }
         return true;
     }
-    std::string copy(name);
-    return std::mbstowcs(nullptr, copy.c_str(), 0) != static_cast<std::size_t>(-1);
+    return std::mbstowcs(nullptr, name.data(), 0) != static_cast<std::size_t>(-1);
+}
+
+// A readable name in the locale's collation, ties by bytes.
+void put_collated_name(KeyWriter& out, std::string_view name)
+{
+    if (!Collation.codepoint_order) {
+        out.putCollated(name.data());
+        out.put(kEnd);
+    }
+    out.put(name);
+}
+
+// `text` (no digits) in lower case, NUL-terminated, at `folded`, which
+// has room for four bytes a character and the NUL.
+void fold_case(std::string_view text, char* folded)
+{
+    char* at = folded;
+    std::mbstate_t in{}, out{};
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            *at++ = static_cast<char>(std::tolower(byte));
+            ++i;
+            continue;
+        }
+        wchar_t c;
+        std::size_t length = std::mbrtowc(&c, text.data() + i, text.size() - i, &in);
+        if (length == 0 || length > text.size() - i) {  // a byte that the locale cannot read: kept
+            *at++ = text[i++];
+            in = {};
+            continue;
+        }
+        const std::size_t written = std::wcrtomb(at, static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))), &out);
+        if (written == static_cast<std::size_t>(-1)) {
+            at = std::copy(text.data() + i, text.data() + i + length, at);
+            out = {};
+        } else {
+            at += written;
+        }
+        i += length;
+    }
+    *at = '\0';
+}
+
+// Runs of digits by their value, the runs between them case folded in the
+// locale's collation; digits before other characters, a name's end before
+// both. Names equal so (x7 and x07, File and file) go by their bytes.
+void put_natural(KeyWriter& out, std::string_view name)
+{
+    char folded[4 * (NAME_MAX + 1) + 1];
+    for (std::size_t i = 0; i < name.size();) {
+        const bool digits = is_digit(name[i]);
+        std::size_t end = i;
+        while (end < name.size() && is_digit(name[end]) == digits)
+            ++end;
+        std::string_view run = name.substr(i, end - i);
+        if (digits) {
+            run.remove_prefix(std::min(run.find_first_not_of('0'), run.size() - 1));
+            out.put(kDigits);
+            out.put(static_cast<char>(run.size()));  // a name is at most 255 bytes
+            out.put(run);
+        } else {
+            out.put(kText);
+            if (run.size() > NAME_MAX) {  // not a file name: bytes only
+                out.put(run);
+            } else {
+                fold_case(run, folded);
+                if (Collation.codepoint_order)
+                    out.put(std::string_view(folded));
+                else
+                    out.putCollated(folded);
+            }
+            out.put(kEnd);
+        }
+        i = end;
+    }
+    out.put(kEnd);
+    out.put(name);
 }
 
 } // namespace
@@ -188,21 +205,49 @@ void use_locale_for_sorting()
     Collation.single_byte = MB_CUR_MAX == 1;
 }
 
-SortItem sort_item(std::string_view name, std::int64_t mtime)
+std::size_t put_sort_key(SortKey key, std::string_view name, char* dst, std::size_t room)
 {
-    return {std::string(name), readable(name), mtime};
+    KeyWriter out(dst, room);
+    if (!readable(name)) {
+        out.put(kUnreadable);
+        out.put(name);
+    } else if (key == SortKey::natural) {
+        out.put(kReadable);
+        put_natural(out, name);
+    } else {
+        out.put(kReadable);
+        put_collated_name(out, name);
+    }
+    return out.length();
+}
+
+std::string sort_key_of(SortKey key, const std::string& name)
+{
+    std::string text(4 * name.size() + 64, '\0');
+    std::size_t length = put_sort_key(key, name, text.data(), text.size());
+    if (length > text.size()) {
+        text.resize(length);
+        length = put_sort_key(key, name, text.data(), text.size());
+    }
+    text.resize(length);
+    return text;
+}
+
+SortItem sort_item(SortKey key, const std::string& name, std::int64_t mtime)
+{
+    return {name, sort_key_of(key, name), mtime};
+}
+
+bool sorts_before(SortKey key, std::string_view a_key, std::int64_t a_mtime, const SortItem& b)
+{
+    if (key == SortKey::none)
+        return false;
+    if (key == SortKey::time && a_mtime != b.mtime)
+        return a_mtime > b.mtime;  // newest first
+    return a_key < std::string_view(b.key);
 }
 
 bool sorts_before(SortKey key, const SortItem& a, const SortItem& b)
 {
-    switch (key) {
-    case SortKey::none: return false;
-    case SortKey::name: return name_order(a, b) < 0;
-    case SortKey::natural: return natural_order(a, b) < 0;
-    case SortKey::time:
-        if (a.mtime != b.mtime)
-            return a.mtime > b.mtime;  // newest first
-        return name_order(a, b) < 0;
-    }
-    return false;
+    return sorts_before(key, a.key, a.mtime, b);
 }

@@ -1,7 +1,9 @@
 // The orders that --sort puts folders and files in: the user's collation
 // (name), that with runs of digits by value and case ignored (natural), or
-// newest first (time).
+// newest first (time). Each name gets a key of bytes; keys compare as
+// plain bytes, so that the locale's rules are applied once per name.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,14 +18,26 @@ const char* sort_key_name(SortKey key);
 // LC_COLLATE, LC_CTYPE, LANG); a run that does not sort never does.
 void use_locale_for_sorting();
 
+// Writes the key of `name` for `key` (name, natural and time share the
+// name's key) at `dst`, which has `room` bytes, and returns its length; a
+// length above `room` means that it did not fit. `name` must be followed
+// by a NUL. Names that the locale cannot read get keys after all others,
+// in byte order. Safe to call from several threads at once.
+std::size_t put_sort_key(SortKey key, std::string_view name, char* dst, std::size_t room);
+
+// The same as a string.
+std::string sort_key_of(SortKey key, const std::string& name);
+
 // One name to sort, with what its order needs.
 struct SortItem {
     std::string name;
-    bool readable = true;  // the locale can read it; the others go last, in byte order
+    std::string key;
     std::int64_t mtime = 0;  // nanoseconds, for SortKey::time
 };
 
-SortItem sort_item(std::string_view name, std::int64_t mtime = 0);
+SortItem sort_item(SortKey key, const std::string& name, std::int64_t mtime = 0);
 
 // Whether `a` comes before `b` for `key` (a strict weak order).
 bool sorts_before(SortKey key, const SortItem& a, const SortItem& b);
+// The same for a name known by its key and time only.
+bool sorts_before(SortKey key, std::string_view a_key, std::int64_t a_mtime, const SortItem& b);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <fcntl.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -182,4 +183,55 @@ TEST(Sort, NestedRunsAndFolderEntriesKeepTheKey)
     std::vector<std::string> shown = labels(listed_directory(nested.out));
     EXPECT_EQ(shown, (std::vector<std::string>{"Open in rox", "X1", "x9", "x10"}));
     EXPECT_EQ(listed({"-d", "--sort=name", dir}), (std::vector<std::string>{"+ a", "+ b", "+ sub"}));
+}
+
+// A folder large enough that helper threads make the keys: the same first
+// files as a plain sort of all the names gives, and every folder in order.
+TEST(Sort, ALargeFolderKeepsTheSameFirstFiles)
+{
+    TempDir tmp;
+    std::string dir = tmp.mkdir("d");
+    struct File {
+        std::string name;
+        time_t mtime;
+    };
+    std::vector<File> files;
+    std::vector<std::string> folders;
+    for (int i = 0; i < 9000; ++i) {
+        const int scrambled = (i * 7919) % 9000;
+        std::string name = std::string(i % 3 ? "img" : "IMG") + std::to_string(scrambled) + "-" + std::string(i % 40, 'x');
+        if (i % 100 == 0) {
+            folders.push_back("dir" + std::to_string(scrambled));
+            tmp.mkdir("d/" + folders.back());
+            continue;
+        }
+        files.push_back({name, 1600000000 + (scrambled % 500) * 60});
+        set_mtime(tmp.write("d/" + name), files.back().mtime);
+    }
+    auto by_name = [](const File& a, const File& b) { return a.name < b.name; };
+    auto natural = [](const File& a, const File& b) {
+        auto number = [](const std::string& n) { return std::stoi(n.substr(3)); };
+        return number(a.name) != number(b.name) ? number(a.name) < number(b.name) : a.name < b.name;
+    };
+    auto newest = [](const File& a, const File& b) { return a.mtime != b.mtime ? a.mtime > b.mtime : a.name < b.name; };
+    std::sort(folders.begin(), folders.end());
+    struct Case {
+        const char* key;
+        std::function<bool(const File&, const File&)> order;
+    };
+    for (const Case& c : {Case{"name", by_name}, Case{"natural", natural}, Case{"time", newest}}) {
+        std::vector<File> want = files;
+        std::sort(want.begin(), want.end(), c.order);
+        std::vector<std::string> got = listed({"-d", "-f", "10", "-n", "100", std::string("--sort=") + c.key, dir});
+        ASSERT_EQ(got.size(), folders.size() + 12) << c.key;
+        std::vector<std::string> shown_files(got.begin() + static_cast<long>(folders.size()), got.end());
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(shown_files[i], want[i].name) << c.key << " file " << i;
+        if (std::string(c.key) == "name") {
+            std::vector<std::string> shown_folders(got.begin(), got.begin() + static_cast<long>(folders.size()));
+            for (std::string& folder : shown_folders)
+                folder.erase(0, 2);  // "+ "
+            EXPECT_EQ(shown_folders, folders);
+        }
+    }
 }

@@ -28,7 +28,7 @@ protected:
     {
         std::vector<SortItem> items;
         for (std::size_t i = 0; i < names.size(); ++i)
-            items.push_back(sort_item(names[i], i < mtimes.size() ? mtimes[i] : 0));
+            items.push_back(sort_item(key, names[i], i < mtimes.size() ? mtimes[i] : 0));
         std::sort(items.begin(), items.end(),
                   [key](const SortItem& a, const SortItem& b) { return sorts_before(key, a, b); });
         std::vector<std::string> out;
