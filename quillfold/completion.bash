@@ -1,11 +1,16 @@
 # bash completion for quillfold: its options, and directories for DIRECTORY.
 
-# Whether the word being completed is the VERSION of --pekwm, written as
-# "--pekwm VERSION" or "--pekwm=VERSION" (which bash cuts at the "=").
-_pekwm_version_wanted()
+# Whether the word being completed is the value of the long option $1,
+# written as "$1 VALUE" or "$1=VALUE" (which bash cuts at the "=").
+_quillfold_value_of()
 {
     local prev=${COMP_WORDS[COMP_CWORD-1]}
-    [[ $prev == --pekwm ]] || [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --pekwm ]]
+    [[ $prev == "$1" ]] || [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == "$1" ]]
+}
+
+_pekwm_version_wanted()
+{
+    _quillfold_value_of --pekwm
 }
 
 _quillfold()
@@ -13,12 +18,21 @@ _quillfold()
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     local options="-l --levels -f --files -n --length -m --fman -e --exec -h --hidden
         -t --temp -d --no-dynamic --folder-icon --file-icon -c --as-command -i --use-icons
-        --pekwm --debug --help --usage --version"
+        --pekwm --sort --terminal --places --title --debug --help --usage --version"
     COMPREPLY=()
     if _pekwm_version_wanted; then
         mapfile -t COMPREPLY < <(compgen -W "0.1 0.2 0.3 0.4" -- "$cur")
         return
     fi
+    if _quillfold_value_of --sort; then
+        mapfile -t COMPREPLY < <(compgen -W "none name natural time" -- "$cur")
+        return
+    fi
+    if _quillfold_value_of --terminal; then
+        mapfile -t COMPREPLY < <(compgen -c -- "$cur")
+        return
+    fi
+    _quillfold_value_of --title && return
     case $prev in
         -l | --levels | -f | --files | -n | --length)
             return ;;  # a number

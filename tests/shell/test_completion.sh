@@ -32,6 +32,10 @@ expect_eq "quillfold long options" "$(complete_words _quillfold quillfold --f)" 
 expect_eq "quillfold option value" "$(complete_words _quillfold quillfold -l '')" ""
 expect_eq "quillfold PekWM versions" "$(complete_words _quillfold quillfold --pekwm = '')" $'0.1\n0.2\n0.3\n0.4'
 expect_eq "quillfold PekWM version" "$(complete_words _quillfold quillfold --pekwm 0.3)" "0.3"
+expect_eq "quillfold sort keys" "$(complete_words _quillfold quillfold --sort = '')" $'name\nnatural\nnone\ntime'
+expect_eq "quillfold sort key begun" "$(complete_words _quillfold quillfold --sort na)" $'name\nnatural'
+expect_eq "quillfold terminal is a command" "$(complete_words _quillfold quillfold --terminal = bas | grep -x -m1 bash)" "bash"
+expect_eq "quillfold --p options" "$(complete_words _quillfold quillfold --p)" $'--pekwm\n--places'
 
 # tintswap's theme names come from the real program, under its own X server.
 mkdir -p "$work/home/.themes" "$work/prefix"
