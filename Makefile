@@ -21,7 +21,7 @@ BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev
 # GTK+ 2.0 and GTK 3 only for the tests: the programs that must follow a
 # switch; xsettingsd, the settings manager that they follow.
 TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev xsettingsd xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
-                 groff-base mandoc bash-completion locales
+                 groff-base mandoc bash-completion locales zsh fish
 # What the PekWM releases need to build.
 PEKWM_PACKAGES = libx11-dev libxext-dev libxft-dev libxinerama-dev libxrandr-dev libxpm-dev \
                  libxmu-dev libpng-dev libjpeg-dev libcurl4-openssl-dev libpango1.0-dev

@@ -57,4 +57,42 @@ expect_eq "tintswap theme with a newline" "$(complete_words _tintswap "$tintswap
 expect_eq "tintswap theme with a newline, begun" "$(complete_words _tintswap "$tintswap" -s "\$'t")" "\$'two\\nlines'"
 expect_eq "tintswap options" "$(complete_words _tintswap "$tintswap" --s)" "--set"
 expect_eq "tintswap PekWM versions" "$(complete_words _tintswap "$tintswap" --pekwm = 0.)" $'0.1\n0.2\n0.3\n0.4'
+
+# zsh: a real interactive zsh asked for the completions of each line.
+if command -v zsh >/dev/null; then
+    mkdir -p "$work/zsh"
+    cp "$src/quillfold/completion.zsh" "$work/zsh/_quillfold"
+    cp "$src/tintswap/completion.zsh" "$work/zsh/_tintswap"
+    zsh_complete() { timeout 30 zsh "$src/tests/shell/zsh_complete.zsh" "$work/zsh" "$1" | sort -u; }
+    export PATH="$build/tintswap:$build/quillfold:$PATH"
+    expect_eq "zsh tintswap themes" "$(zsh_complete 'tintswap -s ')" \
+        "$(printf '%s\n' 'Blue' 'Blue\ Dark' 'Green' "it\\'s\\ red" "two\$'\\n'lines" | sort -u)"
+    expect_eq "zsh tintswap theme begun" "$(zsh_complete 'tintswap --set=Bl')" $'Blue\nBlue\\ Dark'
+    expect_eq "zsh tintswap theme in quotes" "$(zsh_complete "tintswap -s 'it")" "it'\\''s red"
+    expect_eq "zsh tintswap options" "$(zsh_complete 'tintswap --g')" "--gtk3 -- GTK 3 and 4 themes too"
+    expect_eq "zsh quillfold sort keys" "$(zsh_complete 'quillfold --sort=n')" \
+        $'name -- the locale\'s collation\nnatural -- numbers by value, case ignored\nnone -- as the folder lists them'
+    expect_eq "zsh quillfold PekWM versions" "$(zsh_complete 'quillfold --pekwm ')" $'0.1\n0.2\n0.3\n0.4'
+    expect_eq "zsh quillfold directories, not files" "$(cd "$work/tree" && zsh_complete 'quillfold M')" \
+        $'Mail\nMusic\nMy\\ Photos'
+else
+    echo "SKIP: zsh is not installed (apt-get install zsh): its completions are not tested"
+fi
+
+# fish: its own completion query, complete -C, on each line.
+if command -v fish >/dev/null; then
+    fish_complete() {
+        fish --no-config -c "source '$src/quillfold/completion.fish'; source '$src/tintswap/completion.fish'; complete -C \$argv[1]" "$1" |
+            cut -f1 | sort -u
+    }
+    expect_eq "fish tintswap themes" "$(fish_complete "$tintswap -s ")" "$(printf '%s\n' 'Blue' 'Blue Dark' 'Green' "it's red" | sort -u)"
+    expect_eq "fish tintswap theme begun" "$(fish_complete "$tintswap --set=Bl")" $'--set=Blue\n--set=Blue Dark'
+    expect_eq "fish quillfold sort keys" "$(fish_complete 'quillfold --sort=')" \
+        $'--sort=name\n--sort=natural\n--sort=none\n--sort=time'
+    expect_eq "fish quillfold directories, not files" "$(cd "$work/tree" && fish_complete 'quillfold M')" \
+        $'Mail/\nMusic/\nMy Photos/'
+    expect_eq "fish quillfold options" "$(fish_complete 'quillfold --pl')" "--places"
+else
+    echo "SKIP: fish is not installed (apt-get install fish): its completions are not tested"
+fi
 finish

@@ -11,7 +11,9 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null || fail "
 root="$work/root/usr"
 for f in bin/quillfold bin/tintswap share/man/man1/quillfold.1 share/man/man1/tintswap.1 \
          share/doc/quillfold/README.md share/doc/quillfold/pekwm-menu.sample share/doc/quillfold/docs/quillfold-menu.png \
-         share/bash-completion/completions/quillfold share/bash-completion/completions/tintswap; do
+         share/bash-completion/completions/quillfold share/bash-completion/completions/tintswap \
+         share/zsh/site-functions/_quillfold share/zsh/site-functions/_tintswap \
+         share/fish/vendor_completions.d/quillfold.fish share/fish/vendor_completions.d/tintswap.fish; do
     expect_file "$root/$f"
 done
 [ -x "$root/bin/quillfold" ] || fail "bin/quillfold is not executable"

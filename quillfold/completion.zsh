@@ -1,0 +1,26 @@
+#compdef quillfold
+# zsh completion for quillfold: its options, and folders for DIRECTORY.
+
+_arguments -s -S \
+  '(-l --levels)'{-l+,--levels=}'[depth of static submenus]:levels:' \
+  '(-f --files)'{-f+,--files=}'[files listed per folder (bound)]:files:' \
+  '(-n --length)'{-n+,--length=}'[bytes of a name before it is cut]:length:' \
+  '(-m --fman)'{-m+,--fman=}'[command that opens a folder]:file manager:_cmdstring' \
+  '(-e --exec)'{-e+,--exec=}'[command that opens a file]:launcher:_cmdstring' \
+  '(-h --hidden)'{-h,--hidden}'[show hidden files and folders]' \
+  '(-t --temp)'{-t,--temp}'[show temporary files]' \
+  '(-d --no-dynamic)'{-d,--no-dynamic}'[entries that open the folder instead of nested menus]' \
+  '--folder-icon=[icon for folders]:icon:_files' \
+  '--file-icon=[icon for files]:icon:_files' \
+  '(-i --use-icons)'{-i,--use-icons}'[put the icons on folder and file entries]' \
+  '(-c --as-command)'{-c,--as-command}'[print a static menu]' \
+  '--pekwm=[write the menu for this PekWM version]:version:(0.1 0.2 0.3 0.4)' \
+  '--sort=[order of folders and of files]:key:((none\:"as the folder lists them" name\:"the locale'\''s collation" natural\:"numbers by value, case ignored" time\:"newest first"))' \
+  '--terminal=[add "Terminal here", which starts this command in the folder]:terminal:_cmdstring' \
+  '(1)--places[list the home folder and the GTK bookmarks]' \
+  '--title=[title of the folder'\''s menu]:title:' \
+  '--debug[write debug information on standard error]' \
+  '(- *)'{-\?,--help}'[print the help]' \
+  '(- *)--usage[print a short usage message]' \
+  '(- *)'{-V,--version}'[print the version]' \
+  '(--places)1:directory:_directories'
