@@ -21,14 +21,17 @@ BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev
 # GTK+ 2.0 and GTK 3 only for the tests: the programs that must follow a
 # switch; xsettingsd, the settings manager that they follow.
 TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev xsettingsd xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
-                 groff-base mandoc bash-completion locales zsh fish
+                 groff-base mandoc bash-completion locales zsh fish $(DEB_PACKAGES)
+# What `make deb` needs beside the build's packages.
+DEB_PACKAGES   = debhelper dpkg-dev fakeroot lintian
+DEB_DIR       ?= $(BUILD)/deb
 # What the PekWM releases need to build.
 PEKWM_PACKAGES = libx11-dev libxext-dev libxft-dev libxinerama-dev libxrandr-dev libxpm-dev \
                  libxmu-dev libpng-dev libjpeg-dev libcurl4-openssl-dev libpango1.0-dev
 
 CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps configure build run install pekwm-builds test test-sanitize clean
+.PHONY: all deps test-deps configure build run install deb pekwm-builds test test-sanitize clean
 
 all: build
 
@@ -59,6 +62,12 @@ test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
 	@locale -a 2>/dev/null | grep -qix 'en_US.utf-\?8' || [ "$$(id -u)" != 0 ] || \
 	  localedef -i en_US -f UTF-8 en_US.UTF-8 || echo "Could not make the en_US.UTF-8 locale: its sort tests skip"
+
+# The Debian packages quillfold and tintswap, checked with lintian, in
+# $(DEB_DIR).
+deb:
+	$(call install_missing,$(BUILD_PACKAGES) $(DEB_PACKAGES))
+	bash packaging/build-deb.sh $(DEB_DIR)
 
 configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
