@@ -8,6 +8,7 @@
 #include <vector>
 #include <iostream>
 #include <iterator>
+#include <fcntl.h>
 #include <unistd.h>
 
 std::string get_selfpath(bool debug)
@@ -28,6 +29,20 @@ std::string read_selfpath(const char* link, bool debug)
     if (debug)
         std::cerr << "Found executable path: " << path << std::endl;
     return path;
+}
+
+std::string read_small_file(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20))
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
 }
 
 namespace {

@@ -15,6 +15,9 @@ std::string get_selfpath(bool debug);
 // `error` a message when neither gives one.
 std::string home_directory(std::string& error);
 
+// The whole of a small file (its first MiB), or "" when it cannot be read.
+std::string read_small_file(const std::string& path);
+
 // get_selfpath for any symbolic link.
 std::string read_selfpath(const char* link, bool debug);
 

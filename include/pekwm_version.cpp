@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "helpers.hpp"
+
 PekwmVersion TargetPekwm = PekwmVersion::v0_1;
 
 namespace {
@@ -87,21 +89,6 @@ PekwmVersion version_from_signs(const PekwmSigns& signs)
 
 namespace {
 
-// The whole of a small /proc file, or "".
-std::string read_proc(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "";
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20))
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    return text;
-}
-
 std::string exe_of(pid_t pid)
 {
     char buffer[4096];
@@ -113,7 +100,7 @@ std::string exe_of(pid_t pid)
 // The parent of `pid`, from "pid (name) state ppid ...", or 0.
 pid_t parent_of(pid_t pid)
 {
-    std::string stat = read_proc("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat = read_small_file("/proc/" + std::to_string(pid) + "/stat");
     std::size_t close = stat.rfind(')');
     if (close == std::string::npos || close + 4 >= stat.size())
         return 0;
@@ -123,7 +110,7 @@ pid_t parent_of(pid_t pid)
 // PATH in the environment that `pid` was started with; nothing when unset.
 std::optional<std::string> start_path_of(pid_t pid)
 {
-    std::string environ = read_proc("/proc/" + std::to_string(pid) + "/environ");
+    std::string environ = read_small_file("/proc/" + std::to_string(pid) + "/environ");
     for (std::size_t at = 0; at < environ.size();) {
         std::size_t end = environ.find('\0', at);
         if (end == std::string::npos)

@@ -1,7 +1,6 @@
 #include "places.hpp"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -42,16 +41,6 @@ bool percent_decoded(const std::string& text, std::string& out)
         i += 2;
     }
     return true;
-}
-
-// The whole file, or "" when it cannot be read (a missing bookmarks file
-// is the usual case: the home folder alone).
-std::string read_text(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 } // namespace
@@ -110,7 +99,7 @@ bool addPlaces(Menu* menu)
     }
     std::vector<std::string> notes;
     std::vector<Place> places = {{path_last_element(home), home}};
-    for (Place& place : parse_bookmarks(read_text(bookmarks_path(home)), notes))
+    for (Place& place : parse_bookmarks(read_small_file(bookmarks_path(home)), notes))
         places.push_back(std::move(place));
     if (options.debug) {
         for (const std::string& note : notes)

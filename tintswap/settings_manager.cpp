@@ -14,31 +14,18 @@
 #include <vector>
 
 #include "fspath.hpp"
+#include "helpers.hpp"
 #include "themes.hpp"
 
 extern char** environ;
 
 namespace {
 
-std::string read_small(const std::string& path)
-{
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "";
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20))
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    return text;
-}
-
 // The NUL-separated words of a /proc file (cmdline, environ).
 std::vector<std::string> words_of(const std::string& path)
 {
     std::vector<std::string> words;
-    std::string text = read_small(path);
+    std::string text = read_small_file(path);
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find('\0', at);
         if (end == std::string::npos)
@@ -168,7 +155,7 @@ SettingsManager find_settings_manager()
         struct stat st;
         if (::stat(dir.c_str(), &st) != 0 || st.st_uid != ::getuid())
             continue;
-        std::string comm = read_small(dir + "/comm");
+        std::string comm = read_small_file(dir + "/comm");
         if (!comm.empty() && comm.back() == '\n')
             comm.pop_back();
         SettingsManager::Kind kind = comm == "xsettingsd"      ? SettingsManager::Kind::xsettingsd
