@@ -2,213 +2,17 @@
 
 #include <algorithm>
 #include <climits>
-#include <condition_variable>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
-#include <mutex>
-#include <thread>
 
 #include "fspath.hpp"
+#include "key_workers.hpp"
 
 namespace {
 
 // Entries read before helper threads start: a folder of fewer is done in
 // the calling thread, sooner than threads would start.
 constexpr std::size_t kThreadsAfter = 1024;
-constexpr std::uint32_t kNoKey = UINT32_MAX;  // the key did not fit: made by the taker
-constexpr std::int64_t kNoTime = INT64_MIN;   // the status could not be read: last
-
-std::int64_t nanoseconds(const timespec& time)
-{
-    return std::int64_t{time.tv_sec} * 1000000000 + time.tv_nsec;
-}
-
-} // namespace
-
-// Names, and the keys made for them, in buffers of fixed size: the helper
-// threads allocate nothing.
-class KeyBatch {
-public:
-    static constexpr std::size_t kEntries = 256;
-    static constexpr std::size_t kNameRoom = 16 << 10;
-    static constexpr std::size_t kKeyRoom = 64 << 10;
-
-    struct Item {
-        std::uint32_t name;  // offset in mNames, NUL-terminated
-        std::uint32_t nameLength;
-        std::uint32_t key;  // offset in mKeys, or kNoKey
-        std::uint32_t keyLength;
-        std::int64_t mtime;
-        bool folder;
-    };
-
-    bool hasRoomFor(std::size_t nameLength) const
-    {
-        return mCount < kEntries && mNamesUsed + nameLength + 1 <= kNameRoom;
-    }
-    bool empty() const { return mCount == 0; }
-    void clear() { mCount = mNamesUsed = 0; }
-
-    void add(std::string_view name, bool folder)
-    {
-        Item& item = mItems[mCount++];
-        item = {static_cast<std::uint32_t>(mNamesUsed), static_cast<std::uint32_t>(name.size()), kNoKey, 0, 0, folder};
-        std::memcpy(mNames + mNamesUsed, name.data(), name.size());
-        mNames[mNamesUsed + name.size()] = '\0';
-        mNamesUsed += name.size() + 1;
-    }
-
-    // The keys, and for `time` the modification times: in any thread.
-    void makeKeys(SortKey key, int dir_fd)
-    {
-        std::size_t used = 0;
-        for (std::size_t i = 0; i < mCount; ++i) {
-            Item& item = mItems[i];
-            const char* name = mNames + item.name;
-            if (key == SortKey::time) {
-                struct stat st;
-                item.mtime = scan_status_query(dir_fd, name, &st, 0) == 0 ? nanoseconds(st.st_mtim) : kNoTime;
-            }
-            const std::size_t length = put_sort_key(key, {name, item.nameLength}, mKeys + used, kKeyRoom - used);
-            if (length > kKeyRoom - used) {
-                item.key = kNoKey;
-                continue;
-            }
-            item.key = static_cast<std::uint32_t>(used);
-            item.keyLength = static_cast<std::uint32_t>(length);
-            used += length;
-        }
-    }
-
-    std::size_t count() const { return mCount; }
-    const Item& item(std::size_t i) const { return mItems[i]; }
-    std::string_view name(const Item& item) const { return {mNames + item.name, item.nameLength}; }
-    std::string_view key(const Item& item) const { return {mKeys + item.key, item.keyLength}; }
-
-private:
-    std::size_t mCount = 0;
-    std::size_t mNamesUsed = 0;
-    Item mItems[kEntries];
-    char mNames[kNameRoom];
-    char mKeys[kKeyRoom];
-};
-
-// Helper threads that make the keys of the batches handed to them. The
-// queues are rings of fixed size (every batch fits in each at once), so
-// that nothing is allocated in a helper thread.
-class KeyWorkers {
-public:
-    KeyWorkers(SortKey key, int dir_fd, std::size_t threads, std::size_t batches)
-        : mKey(key), mDirFd(dir_fd), mBatches(batches), mTodo(batches), mDone(batches)
-    {
-        for (std::size_t i = 0; i < threads; ++i)
-            mThreads.emplace_back([this] { work(); });
-    }
-
-    ~KeyWorkers()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mStopping = true;
-        }
-        mTodoReady.notify_all();
-        for (std::thread& thread : mThreads)
-            thread.join();
-    }
-
-    // The most batches that may be out at once.
-    std::size_t batches() const { return mBatches; }
-
-    void hand(KeyBatch* batch)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mTodo.push(batch);
-            ++mOut;
-        }
-        mTodoReady.notify_one();
-    }
-
-    // A batch with its keys made: one that is ready, else the next, when
-    // `wait`; null when none is out, or none is ready and not `wait`.
-    KeyBatch* collect(bool wait)
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        if (mOut == 0 || (!wait && mDone.empty()))
-            return nullptr;
-        mDoneReady.wait(lock, [this] { return !mDone.empty(); });
-        --mOut;
-        return mDone.pop();
-    }
-
-private:
-    class Ring {
-    public:
-        explicit Ring(std::size_t size) : mSlots(size) {}
-        bool empty() const { return mCount == 0; }
-        void push(KeyBatch* batch)
-        {
-            mSlots[(mFirst + mCount++) % mSlots.size()] = batch;
-        }
-        KeyBatch* pop()
-        {
-            KeyBatch* batch = mSlots[mFirst];
-            mFirst = (mFirst + 1) % mSlots.size();
-            --mCount;
-            return batch;
-        }
-
-    private:
-        std::vector<KeyBatch*> mSlots;
-        std::size_t mFirst = 0;
-        std::size_t mCount = 0;
-    };
-
-    void work()
-    {
-        for (;;) {
-            KeyBatch* batch;
-            {
-                std::unique_lock<std::mutex> lock(mMutex);
-                mTodoReady.wait(lock, [this] { return mStopping || !mTodo.empty(); });
-                if (mTodo.empty())
-                    return;
-                batch = mTodo.pop();
-            }
-            batch->makeKeys(mKey, mDirFd);
-            {
-                std::lock_guard<std::mutex> lock(mMutex);
-                mDone.push(batch);
-            }
-            mDoneReady.notify_one();
-        }
-    }
-
-    SortKey mKey;
-    int mDirFd;
-    std::size_t mBatches;
-    std::mutex mMutex;
-    std::condition_variable mTodoReady;
-    std::condition_variable mDoneReady;
-    Ring mTodo;
-    Ring mDone;
-    std::size_t mOut = 0;  // handed and not yet collected
-    bool mStopping = false;
-    std::vector<std::thread> mThreads;
-};
-
-namespace {
-
-// Helper threads for this machine: none on one processor.
-std::size_t helper_threads()
-{
-    static const std::size_t threads = [] {
-        const unsigned processors = std::thread::hardware_concurrency();
-        return std::min<unsigned>(processors, 8) - (processors > 0 ? 1 : 0);
-    }();
-    return threads;
-}
 
 } // namespace
 
@@ -260,10 +64,7 @@ void SortedScan::add(const DirEntry& entry, bool folder)
 // A small folder: each key made at once, in this thread.
 void SortedScan::addNow(const DirEntry& entry, bool folder)
 {
-    std::int64_t mtime = 0;
-    struct stat st;
-    if (mKey == SortKey::time)
-        mtime = scan_status_query(entry.dir_fd, entry.name.data(), &st, 0) == 0 ? nanoseconds(st.st_mtim) : kNoTime;
+    const std::int64_t mtime = mKey == SortKey::time ? mtime_of(entry.dir_fd, entry.name.data()) : 0;
     std::size_t length = put_sort_key(mKey, entry.name, mKeyRoom.data(), mKeyRoom.size());
     if (length > mKeyRoom.size()) {
         mKeyRoom.resize(length);

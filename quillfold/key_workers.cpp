@@ -1,0 +1,124 @@
+#include "key_workers.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "dirscan.hpp"
+
+std::int64_t mtime_of(int dir_fd, const char* name)
+{
+    struct stat st;
+    if (scan_status_query(dir_fd, name, &st, 0) != 0)
+        return kNoTime;
+    return std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+std::size_t helper_threads()
+{
+    static const std::size_t threads = [] {
+        const unsigned processors = std::thread::hardware_concurrency();
+        return std::min<unsigned>(processors, 8) - (processors > 0 ? 1 : 0);
+    }();
+    return threads;
+}
+
+void KeyBatch::add(std::string_view name, bool folder)
+{
+    Item& item = mItems[mCount++];
+    item = {static_cast<std::uint32_t>(mNamesUsed), static_cast<std::uint32_t>(name.size()), kNoKey, 0, 0, folder};
+    std::memcpy(mNames + mNamesUsed, name.data(), name.size());
+    mNames[mNamesUsed + name.size()] = '\0';
+    mNamesUsed += name.size() + 1;
+}
+
+void KeyBatch::makeKeys(SortKey key, int dir_fd)
+{
+    std::size_t used = 0;
+    for (std::size_t i = 0; i < mCount; ++i) {
+        Item& item = mItems[i];
+        const char* name = mNames + item.name;
+        if (key == SortKey::time)
+            item.mtime = mtime_of(dir_fd, name);
+        const std::size_t length = put_sort_key(key, {name, item.nameLength}, mKeys + used, kKeyRoom - used);
+        if (length > kKeyRoom - used) {
+            item.key = kNoKey;
+            continue;
+        }
+        item.key = static_cast<std::uint32_t>(used);
+        item.keyLength = static_cast<std::uint32_t>(length);
+        used += length;
+    }
+}
+
+void KeyWorkers::Ring::push(KeyBatch* batch)
+{
+    mSlots[(mFirst + mCount++) % mSlots.size()] = batch;
+}
+
+KeyBatch* KeyWorkers::Ring::pop()
+{
+    KeyBatch* batch = mSlots[mFirst];
+    mFirst = (mFirst + 1) % mSlots.size();
+    --mCount;
+    return batch;
+}
+
+KeyWorkers::KeyWorkers(SortKey key, int dir_fd, std::size_t threads, std::size_t batches)
+    : mKey(key), mDirFd(dir_fd), mBatches(batches), mTodo(batches), mDone(batches)
+{
+    for (std::size_t i = 0; i < threads; ++i)
+        mThreads.emplace_back([this] { work(); });
+}
+
+KeyWorkers::~KeyWorkers()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStopping = true;
+    }
+    mTodoReady.notify_all();
+    for (std::thread& thread : mThreads)
+        thread.join();
+}
+
+void KeyWorkers::hand(KeyBatch* batch)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mTodo.push(batch);
+        ++mOut;
+    }
+    mTodoReady.notify_one();
+}
+
+KeyBatch* KeyWorkers::collect(bool wait)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mOut == 0 || (!wait && mDone.empty()))
+        return nullptr;
+    mDoneReady.wait(lock, [this] { return !mDone.empty(); });
+    --mOut;
+    return mDone.pop();
+}
+
+// Until stopped, and then until every batch handed is done.
+void KeyWorkers::work()
+{
+    for (;;) {
+        KeyBatch* batch;
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mTodoReady.wait(lock, [this] { return mStopping || !mTodo.empty(); });
+            if (mTodo.empty())
+                return;
+            batch = mTodo.pop();
+        }
+        batch->makeKeys(mKey, mDirFd);
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mDone.push(batch);
+        }
+        mDoneReady.notify_one();
+    }
+}
