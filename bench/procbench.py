@@ -76,17 +76,17 @@ def touch(path):
     os.close(os.open(path, os.O_CREAT | os.O_WRONLY, 0o644))
 
 
-def flat_dir(path, entries, subdirs):
+def flat_dir(path, entries, subdirs, stem="file"):
     """`entries` names: `subdirs` sub-directories, a few links, files."""
     os.makedirs(path)
     links = max(1, entries // 2000)
     files = entries - subdirs - links
     for i in range(files):
-        touch(f"{path}/file{i:07d}.txt")
+        touch(f"{path}/{stem}{i:07d}.txt")
     for i in range(subdirs):
         os.mkdir(f"{path}/dir{i:05d}")
     for i in range(links):
-        os.symlink(f"file{i:07d}.txt", f"{path}/link{i:05d}")
+        os.symlink(f"{stem}{i:07d}.txt", f"{path}/link{i:05d}")
 
 
 def tree(path, depth, subdirs, files):
@@ -287,9 +287,12 @@ def sorted_menus(work, env, runs, quillfold, floor, flat_sizes):
            [("quillfold --sort=name", 1.5), ("quillfold --sort=natural", 1.5), ("quillfold --sort=time", 3)])
     shutil.rmtree(flat)
 
+    # Names as long as cameras and downloads give: their keys do not fit
+    # in the few bytes of a short string.
     few, many = f"{work}/sort-few", f"{work}/sort-many"
-    flat_dir(few, flat_sizes[0] + 100, 100)
-    flat_dir(many, flat_sizes[-1] + 100, 100)
+    stem = "IMG_20261222_downloaded-from-the-camera-"
+    flat_dir(few, flat_sizes[0] + 100, 100, stem)
+    flat_dir(many, flat_sizes[-1] + 100, 100, stem)
     commands = {}
     for k in keys:
         commands[f"--sort={k}, {flat_sizes[0]} files"] = [[quillfold, f"--sort={k}", few]]

@@ -27,7 +27,8 @@ class KeyBatch {
 public:
     static constexpr std::size_t kEntries = 256;
     static constexpr std::size_t kNameRoom = 16 << 10;
-    static constexpr std::size_t kKeyRoom = 64 << 10;
+    // A collation key takes some seven bytes for each byte of the name.
+    static constexpr std::size_t kKeyRoom = 8 * kNameRoom;
 
     struct Item {
         std::uint32_t name;  // offset in mNames, NUL-terminated

@@ -51,7 +51,7 @@ void SortedScan::add(const DirEntry& entry, bool folder)
         if (mKey == SortKey::time)
             mDirFd = ::fcntl(entry.dir_fd, F_DUPFD_CLOEXEC, 0);
         const std::size_t threads = helper_threads();
-        mWorkers = std::make_unique<KeyWorkers>(mKey, mDirFd, threads, 2 * threads + 2);
+        mWorkers = std::make_unique<KeyWorkers>(mKey, mDirFd, threads, threads + 2);  // one filling, one spare
     }
     if (mFilling == nullptr || !mFilling->hasRoomFor(entry.name.size())) {
         if (mFilling != nullptr)
@@ -65,16 +65,26 @@ void SortedScan::add(const DirEntry& entry, bool folder)
 void SortedScan::addNow(const DirEntry& entry, bool folder)
 {
     const std::int64_t mtime = mKey == SortKey::time ? mtime_of(entry.dir_fd, entry.name.data()) : 0;
-    std::size_t length = put_sort_key(mKey, entry.name, mKeyRoom.data(), mKeyRoom.size());
+    sortIn(entry.name, keyNow(entry.name), mtime, folder);
+}
+
+// The key of `name` (NUL-terminated), made here; valid until the next.
+std::string_view SortedScan::keyNow(std::string_view name)
+{
+    std::size_t length = put_sort_key(mKey, name, mKeyRoom.data(), mKeyRoom.size());
     if (length > mKeyRoom.size()) {
         mKeyRoom.resize(length);
-        length = put_sort_key(mKey, entry.name, mKeyRoom.data(), mKeyRoom.size());
+        length = put_sort_key(mKey, name, mKeyRoom.data(), mKeyRoom.size());
     }
-    const std::string_view key(mKeyRoom.data(), length);
+    return {mKeyRoom.data(), length};
+}
+
+void SortedScan::sortIn(std::string_view name, std::string_view key, std::int64_t mtime, bool folder)
+{
     if (folder)
-        mFolders.push_back({std::string(entry.name), std::string(key), mtime});
+        mFolders.push_back({std::string(name), std::string(key), mtime});
     else
-        offerFile(entry.name, key, mtime);
+        offerFile(name, key, mtime);
 }
 
 // A batch to fill: a new one while fewer are out than the helpers take,
@@ -98,12 +108,7 @@ void SortedScan::take(KeyBatch& batch)
     for (std::size_t i = 0; i < batch.count(); ++i) {
         const KeyBatch::Item& item = batch.item(i);
         const std::string_view name = batch.name(item);
-        std::string key = item.key == kNoKey ? sort_key_of(mKey, std::string(name)) : std::string();
-        const std::string_view keyView = item.key == kNoKey ? std::string_view(key) : batch.key(item);
-        if (item.folder)
-            mFolders.push_back({std::string(name), std::string(keyView), item.mtime});
-        else
-            offerFile(name, keyView, item.mtime);
+        sortIn(name, item.key == kNoKey ? keyNow(name) : batch.key(item), item.mtime, item.folder);
     }
     batch.clear();
 }
