@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
+#include <system_error>
 
 #include "dirscan.hpp"
 
@@ -67,8 +68,14 @@ KeyBatch* KeyWorkers::Ring::pop()
 KeyWorkers::KeyWorkers(SortKey key, int dir_fd, std::size_t threads, std::size_t batches)
     : mKey(key), mDirFd(dir_fd), mBatches(batches), mTodo(batches), mDone(batches)
 {
-    for (std::size_t i = 0; i < threads; ++i)
-        mThreads.emplace_back([this] { work(); });
+    mThreads.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) {
+        try {
+            mThreads.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {  // a process or memory limit
+            break;
+        }
+    }
 }
 
 KeyWorkers::~KeyWorkers()

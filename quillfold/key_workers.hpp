@@ -68,12 +68,14 @@ private:
 class KeyWorkers {
 public:
     // At most `batches` out at once; `dir_fd` stays open while they work.
+    // Up to `threads` helpers: fewer when the system starts no more.
     KeyWorkers(SortKey key, int dir_fd, std::size_t threads, std::size_t batches);
     ~KeyWorkers();
     KeyWorkers(const KeyWorkers&) = delete;
     KeyWorkers& operator=(const KeyWorkers&) = delete;
 
     std::size_t batches() const { return mBatches; }
+    std::size_t threads() const { return mThreads.size(); }
     void hand(KeyBatch* batch);
     // A batch with its keys made: one that is ready, else the next, when
     // `wait`; null when none is out, or none is ready and not `wait`.

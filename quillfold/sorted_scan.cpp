@@ -41,17 +41,9 @@ void SortedScan::addFile(const DirEntry& entry)
 void SortedScan::add(const DirEntry& entry, bool folder)
 {
     ++mEntries;
-    if (!mWorkers && (mEntries <= kThreadsAfter || helper_threads() == 0)) {
+    if (!mWorkers && (mAlone || mEntries <= kThreadsAfter || helper_threads() == 0 || !startWorkers(entry))) {
         addNow(entry, folder);
         return;
-    }
-    if (!mWorkers) {
-        // The listing closes the folder when it ends; the last times are
-        // read after that.
-        if (mKey == SortKey::time)
-            mDirFd = ::fcntl(entry.dir_fd, F_DUPFD_CLOEXEC, 0);
-        const std::size_t threads = helper_threads();
-        mWorkers = std::make_unique<KeyWorkers>(mKey, mDirFd, threads, threads + 2);  // one filling, one spare
     }
     if (mFilling == nullptr || !mFilling->hasRoomFor(entry.name.size())) {
         if (mFilling != nullptr)
@@ -59,6 +51,29 @@ void SortedScan::add(const DirEntry& entry, bool folder)
         mFilling = freeBatch();
     }
     mFilling->add(entry.name, folder);
+}
+
+// False, and the keys made here from now on, when no helper thread starts
+// (a process or memory limit).
+bool SortedScan::startWorkers(const DirEntry& entry)
+{
+    try {
+        // The listing closes the folder when it ends; the last times are
+        // read after that.
+        if (mKey == SortKey::time && (mDirFd = ::fcntl(entry.dir_fd, F_DUPFD_CLOEXEC, 0)) < 0) {
+            mAlone = true;
+            return false;
+        }
+        const std::size_t threads = helper_threads();
+        mBatches.emplace_back(new KeyBatch);
+        mWorkers = std::make_unique<KeyWorkers>(mKey, mDirFd, threads, threads + 2);  // one filling, one spare
+        if (mWorkers->threads() > 0)
+            return true;
+    } catch (const std::exception&) {
+    }
+    mWorkers.reset();
+    mAlone = true;
+    return false;
 }
 
 // A small folder: each key made at once, in this thread.
@@ -92,9 +107,14 @@ void SortedScan::sortIn(std::string_view name, std::string_view key, std::int64_
 KeyBatch* SortedScan::freeBatch()
 {
     KeyBatch* done = mWorkers->collect(false);
+    if (done == nullptr && mFilling == nullptr)
+        return mBatches.front().get();  // the first, made with the helpers
     if (done == nullptr && mBatches.size() < mWorkers->batches()) {
-        mBatches.emplace_back(new KeyBatch);  // not zeroed: its room is written before it is read
-        return mBatches.back().get();
+        try {
+            mBatches.emplace_back(new KeyBatch);  // not zeroed: its room is written before it is read
+            return mBatches.back().get();
+        } catch (const std::bad_alloc&) {  // then with those there are
+        }
     }
     if (done == nullptr)
         done = mWorkers->collect(true);

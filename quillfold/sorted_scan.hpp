@@ -36,6 +36,7 @@ public:
 
 private:
     void add(const DirEntry& entry, bool folder);
+    bool startWorkers(const DirEntry& entry);
     void addNow(const DirEntry& entry, bool folder);
     std::string_view keyNow(std::string_view name);
     void sortIn(std::string_view name, std::string_view key, std::int64_t mtime, bool folder);
@@ -51,6 +52,7 @@ private:
     std::vector<std::unique_ptr<KeyBatch>> mBatches;  // made as they are needed
     KeyBatch* mFilling = nullptr;
     std::unique_ptr<KeyWorkers> mWorkers;
+    bool mAlone = false;  // no helper thread would start
     std::vector<SortItem> mFolders;
     std::vector<SortItem> mFiles;  // a heap, the last in order at its front
 };

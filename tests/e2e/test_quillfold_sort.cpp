@@ -235,3 +235,28 @@ TEST(Sort, ALargeFolderKeepsTheSameFirstFiles)
         }
     }
 }
+
+// Where no helper thread may start (a process limit), the keys are made in
+// the one thread: the same menu, and no abort.
+TEST(Sort, WithoutHelperThreadsTheSameMenu)
+{
+    if (!running_as_root())
+        GTEST_SKIP() << "needs root, to run as another user under a process limit";
+    TempDir tmp;
+    std::string dir = tmp.mkdir("d");
+    for (int i = 0; i < 3000; ++i)
+        tmp.write("d/f" + std::to_string((i * 7919) % 3000));
+    const std::string copy = tmp / "quillfold";
+    ASSERT_EQ(run({"install", "-m", "755", quillfold_binary(), copy}).status, 0);
+    RunOptions options;
+    options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // its leak check needs a thread of its own
+    for (const char* key : {"name", "natural", "time"}) {
+        const std::string sort = std::string("--sort=") + key;
+        RunResult free_run = run({copy, "-f", "40", sort, dir}, options);
+        RunResult limited = run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "prlimit",
+                                 "--nproc=1", "--", copy, "-f", "40", sort, dir},
+                                options);
+        EXPECT_EQ(limited.status, 0) << key << ": " << limited.err;
+        EXPECT_EQ(limited.out, free_run.out) << key;
+    }
+}
