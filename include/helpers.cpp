@@ -9,6 +9,7 @@
 #include <iostream>
 #include <iterator>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 std::string get_selfpath(bool debug)
@@ -31,18 +32,26 @@ std::string read_selfpath(const char* link, bool debug)
     return path;
 }
 
-std::string read_small_file(const std::string& path)
+std::string read_regular_file(const std::string& path, std::size_t most)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return "";
     std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < (1u << 20))
-        text.append(buffer, static_cast<std::size_t>(n));
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[4096];
+        ssize_t n;
+        while (text.size() < most && (n = ::read(fd, buffer, std::min(sizeof buffer, most - text.size()))) > 0)
+            text.append(buffer, static_cast<std::size_t>(n));
+    }
     ::close(fd);
     return text;
+}
+
+std::string read_small_file(const std::string& path)
+{
+    return read_regular_file(path, std::size_t{1} << 20);
 }
 
 namespace {

@@ -15,7 +15,11 @@ std::string get_selfpath(bool debug);
 // `error` a message when neither gives one.
 std::string home_directory(std::string& error);
 
-// The whole of a small file (its first MiB), or "" when it cannot be read.
+// The first `most` bytes of a regular file, or "" when it cannot be read
+// or is no regular file (a pipe would never end).
+std::string read_regular_file(const std::string& path, std::size_t most);
+
+// The same for a small file: its first MiB.
 std::string read_small_file(const std::string& path);
 
 // get_selfpath for any symbolic link.

@@ -64,8 +64,9 @@ int main(int argc, char** argv)
     if (options.sort != SortKey::none)
         use_locale_for_sorting();
     if (options.places) {
-        MainMenu = new Menu("Places", "");
-        if (!addPlaces(MainMenu->makeSubMenu("Places", "")))
+        const std::string title = options.title.empty() ? "Places" : shown_name(options.title);
+        MainMenu = new Menu(title, "");
+        if (!addPlaces(MainMenu->makeSubMenu(title, "")))
             return 1;
     } else {
         listStartFolder();

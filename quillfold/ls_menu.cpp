@@ -1,5 +1,6 @@
 #include "ls_menu.hpp"
 
+#include <climits>
 #include <iostream>
 #include <optional>
 #include <unistd.h>
@@ -115,11 +116,32 @@ Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failur
 
 void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure);
 
+// "cd -- 'path' &&". A path longer than the system takes at once goes in
+// pieces, each relative to the one before, as the listing opens it, and
+// with -P: the shell would join a logical one to the whole path again.
+std::string change_folder_command(const std::string& path)
+{
+    if (path.size() < PATH_MAX)
+        return "cd -- " + shell_quote(path) + " &&";
+    std::string command;
+    for (std::size_t start = 0; start < path.size();) {
+        std::size_t end = path.size();
+        if (end - start >= PATH_MAX)
+            end = path.rfind('/', start + PATH_MAX - 1);
+        if (end == std::string::npos || end <= start)  // no piece fits: cd says why
+            end = path.size();
+        command += "cd -P -- " + shell_quote(path.substr(start, end - start)) + " && ";
+        start = end + 1;
+    }
+    command.pop_back();
+    return command;
+}
+
 // With --terminal: a top entry that starts the terminal in the folder.
 void addTerminalEntry(Menu* menu, const std::string& path)
 {
     if (!options.terminal.empty())
-        menu->addExecEntry("Terminal here", "cd -- " + shell_quote(path) + " &&", options.terminal, "", true);
+        menu->addExecEntry("Terminal here", change_folder_command(path), options.terminal, "", true);
 }
 
 // A sub-directory becomes a static submenu while the level bound allows,

@@ -40,7 +40,7 @@ const argp_option opts[] = {
      "(numbers by value, case ignored), time (newest first).", 0},
     {"terminal", 6, "COMMAND", 0, "Add an entry \"Terminal here\" that starts COMMAND in the folder.", 0},
     {"places", 7, nullptr, 0, "List the home folder and the GTK bookmarks instead of a DIRECTORY.", 0},
-    {"title", 8, "TITLE", 0, "Title of the folder's submenu, instead of its name.", 0},
+    {"title", 8, "TITLE", 0, "Title of the menu, instead of the folder's name (or \"Places\").", 0},
     {nullptr, 0, nullptr, 0, nullptr, 0},
 };
 

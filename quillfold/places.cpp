@@ -1,5 +1,6 @@
 #include "places.hpp"
 
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "ls_menu.hpp"
 #include "ls_options.hpp"
 #include "quote.hpp"
+#include "start_path.hpp"
 
 namespace {
 
@@ -41,6 +43,13 @@ bool percent_decoded(const std::string& text, std::string& out)
         i += 2;
     }
     return true;
+}
+
+// The name that the folder's own listing has for it ("home" for
+// "/home/", "/" for "//").
+std::string folder_name(const std::string& path)
+{
+    return path_last_element(resolveStartPath(path, ""));
 }
 
 } // namespace
@@ -77,7 +86,7 @@ std::vector<Place> parse_bookmarks(const std::string& text, std::vector<std::str
             notes.push_back("bookmark left out, no such folder: " + path);
             continue;
         }
-        places.push_back({label.empty() ? path_last_element(path) : label, path});
+        places.push_back({label.empty() ? folder_name(path) : label, path});
     }
     return places;
 }
@@ -98,8 +107,9 @@ bool addPlaces(Menu* menu)
         return false;
     }
     std::vector<std::string> notes;
-    std::vector<Place> places = {{path_last_element(home), home}};
-    for (Place& place : parse_bookmarks(read_small_file(bookmarks_path(home)), notes))
+    std::vector<Place> places = {{folder_name(home), home}};
+    const std::string bookmarks = read_regular_file(bookmarks_path(home), SIZE_MAX);
+    for (Place& place : parse_bookmarks(bookmarks, notes))
         places.push_back(std::move(place));
     if (options.debug) {
         for (const std::string& note : notes)

@@ -119,3 +119,29 @@ TEST(Places, NoHomeFolderIsAnError)
         << r.err;
     EXPECT_EQ(r.out, "");
 }
+
+// A big bookmarks file is read to its end; a pipe in its place is no
+// bookmarks file; folders are named as their own listings name them; the
+// menu takes --title.
+TEST(Places, BigOrOddFilesPathsAndTitle)
+{
+    TempDir tmp;
+    std::string home = tmp.mkdir("home");
+    tmp.mkdir("home/.config");
+    tmp.mkdir("home/.config/gtk-3.0");
+    std::string work = tmp.mkdir("work");
+    std::string padding;
+    while (padding.size() < (3u << 20))
+        padding += "file:///no/such/folder/of/the/padding\n";
+    tmp.write("home/.config/gtk-3.0/bookmarks", padding + "file://" + work + " Last\n");
+    EXPECT_EQ(places(home).labels, (std::vector<std::string>{"home", "Last"}));
+
+    tmp.write("home/.config/gtk-3.0/bookmarks", "file://" + work + "//\nfile://" + work + "/.\n");
+    Places slashes = places(home + "/", {"--title=Mine"});
+    EXPECT_EQ(slashes.labels, (std::vector<std::string>{"home", "work", "work"}));
+    EXPECT_EQ(listed_directory(slashes.run.out).value, "Mine");
+
+    std::remove((tmp / "home/.config/gtk-3.0/bookmarks").c_str());
+    tmp.mkfifo("home/.config/gtk-3.0/bookmarks");
+    EXPECT_EQ(places(home).labels, (std::vector<std::string>{"home"}));
+}

@@ -2,6 +2,10 @@
 // starts the command in the exact folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "quillfold_fixture.hpp"
 #include "quote.hpp"
 
@@ -61,3 +65,34 @@ TEST_P(TerminalHere, StaticSubmenusAndNestedRuns)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pekwm, TerminalHere, testing::ValuesIn(all_pekwm_versions()));
+
+// A folder whose path is longer than the system takes at once is changed
+// to in pieces, as the listing opens it. The shell has no name for such a
+// working directory: the folder is known by its device and inode.
+TEST(TerminalHereLongPath, StartsInTheFolder)
+{
+    TempDir tmp;
+    Recorder recorder(tmp);
+    std::string dir = tmp.path();
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const std::string piece = "it's " + std::string(200, 'd');
+    while (dir.size() < 9000 && fd >= 0) {  // made one folder at a time, as no path this long opens
+        ASSERT_EQ(::mkdirat(fd, piece.c_str(), 0755), 0);
+        int next = ::openat(fd, piece.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        dir += "/" + piece;
+    }
+    ASSERT_GE(fd, 0);
+    struct stat st;
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    ::close(fd);
+    const std::string identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    for (PekwmVersion version : all_pekwm_versions()) {
+        RunResult r = quillfold({std::string("--pekwm=") + pekwm_version_name(version),
+                                 "--terminal=" + shell_quote(recorder.command()) + " \"$(stat -c %d:%i .)\"", dir});
+        PekNode listing = listed_directory(r.out);
+        EXPECT_EQ(recorder.pick(entry(listing, "Terminal here"), version), (std::vector<std::string>{identity}))
+            << pekwm_version_name(version);
+    }
+}
