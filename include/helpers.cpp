@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <vector>
-#include <iostream>
+#include <cstdint>
 #include <iterator>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "say.hpp"
 
 std::string get_selfpath(bool debug)
 {
@@ -23,12 +23,12 @@ std::string read_selfpath(const char* link, bool debug)
     ssize_t length = ::readlink(link, buffer, sizeof buffer);
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
         if (debug)
-            std::cerr << "Could not get executable path." << std::endl;
+            say("Could not get executable path.");
         std::exit(1);
     }
     std::string path(buffer, static_cast<std::size_t>(length));
     if (debug)
-        std::cerr << "Found executable path: " << path << std::endl;
+        say("Found executable path: " + path);
     return path;
 }
 
@@ -58,14 +58,23 @@ namespace {
 
 std::string home_in_passwd(uid_t uid)
 {
-    std::ifstream passwd("/etc/passwd");
-    for (std::string line; std::getline(passwd, line);) {
-        std::vector<std::string> fields;
-        std::istringstream split(line);
-        for (std::string field; std::getline(split, field, ':');)
-            fields.push_back(field);
-        if (fields.size() >= 6 && fields[2] == std::to_string(uid))
+    const std::string passwd = read_regular_file("/etc/passwd", SIZE_MAX);
+    const std::string id = std::to_string(uid);
+    for (std::size_t start = 0; start < passwd.size();) {
+        std::size_t end = passwd.find('\n', start);
+        if (end == std::string::npos)
+            end = passwd.size();
+        std::vector<std::string> fields;  // name:password:uid:gid:gecos:home:shell
+        for (std::size_t at = start; at <= end;) {
+            std::size_t colon = passwd.find(':', at);
+            if (colon == std::string::npos || colon > end)
+                colon = end;
+            fields.push_back(passwd.substr(at, colon - at));
+            at = colon + 1;
+        }
+        if (fields.size() >= 6 && fields[2] == id)
             return fields[5];
+        start = end + 1;
     }
     return "";
 }

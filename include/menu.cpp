@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
 #include "pekwm_text.hpp"
 #include "quote.hpp"
+#include "say.hpp"
 
 const std::string MenuEntry::basicEntry =
     "Entry = \"%1%\" { Icon = \"%2%\"; Actions = \"%3% %4% %5% %6%\" }";
@@ -161,15 +162,21 @@ void Menu::addNothingEntry(std::string name, std::string icon, bool prio)
     addEntry(std::move(name), "NO", "", "", false, std::move(icon), prio);
 }
 
-// Collects the menu text and hands it to the stream in large pieces: a
-// flush per line cost a third of a large listing's time.
+// Collects the menu text and hands it to the stream, or the file
+// descriptor, in large pieces: a flush per line cost a third of a large
+// listing's time.
 class MenuWriter {
 public:
-    explicit MenuWriter(std::ostream& out) : mOut(out), mBuffer(new char[kPiece]), mSize(kPiece) {}
-    ~MenuWriter()
+    explicit MenuWriter(std::ostream& out) : mOut(&out), mBuffer(new char[kPiece]), mSize(kPiece) {}
+    explicit MenuWriter(int fd) : mFd(fd), mBuffer(new char[kPiece]), mSize(kPiece) {}
+
+    // Sends what is left; false when anything could not be written.
+    bool finish()
     {
         send();
-        mOut.flush();
+        if (mOut != nullptr)
+            mOut->flush();
+        return mWritten && (mOut == nullptr || mOut->good());
     }
 
     // Room for `size` more bytes, then for the line's end.
@@ -211,24 +218,37 @@ private:
 
     void send()
     {
-        mOut.write(mBuffer.get(), static_cast<std::streamsize>(mLength));
+        if (mOut != nullptr)
+            mOut->write(mBuffer.get(), static_cast<std::streamsize>(mLength));
+        else if (mWritten)
+            mWritten = write_all(mFd, std::string_view(mBuffer.get(), mLength));
         mLength = 0;
     }
 
-    std::ostream& mOut;
+    std::ostream* mOut = nullptr;
+    int mFd = -1;
+    bool mWritten = true;
     std::unique_ptr<char[]> mBuffer;  // not cleared: only what is written is touched
     std::size_t mSize;
     std::size_t mLength = 0;
 };
 
-void Menu::printMenu(bool dynamic)
+bool Menu::printMenu(bool dynamic)
 {
-    printMenu(dynamic, std::cout);
+    MenuWriter writer(STDOUT_FILENO);
+    print(dynamic, writer);
+    return writer.finish();
 }
 
 void Menu::printMenu(bool dynamic, std::ostream& out)
 {
     MenuWriter writer(out);
+    print(dynamic, writer);
+    writer.finish();
+}
+
+void Menu::print(bool dynamic, MenuWriter& writer)
+{
     if (dynamic) {
         printDynamic(writer);
     } else {

@@ -55,10 +55,12 @@ public:
     // Room for `count` more entries after the submenus, allocated at once.
     void reserveEntries(std::size_t count);
 
-    // Writes the menu text to standard output, in one piece: wrapped in
+    // Writes the menu text to standard output, in large pieces: wrapped in
     // "Dynamic {" .. "}" when `dynamic`, else the static form (which lowers
-    // this menu's level).
-    void printMenu(bool dynamic);
+    // this menu's level). False, with errno set, when standard output did
+    // not take it all.
+    bool printMenu(bool dynamic);
+    // The same to a stream.
     void printMenu(bool dynamic, std::ostream& out);
 
 protected:
@@ -72,6 +74,7 @@ protected:
     std::vector<Menu> mSubMenus;
 
 private:
+    void print(bool dynamic, MenuWriter& writer);
     void printItems(MenuWriter& out) const;
     void printDynamic(MenuWriter& out) const;
 };

@@ -1,7 +1,6 @@
 // quillfold: prints a directory as a PekWM menu.
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <malloc.h>
 
 #include "dirscan.hpp"
@@ -12,6 +11,7 @@
 #include "menu.hpp"
 #include "pekwm_version.hpp"
 #include "places.hpp"
+#include "say.hpp"
 #include "sort_order.hpp"
 #include "start_path.hpp"
 
@@ -22,9 +22,9 @@ namespace {
 void addInvalidPath(const std::string& startPath, const PathStatus& status)
 {
     if (options.debug) {
-        std::cerr << "# Not a valid path; " << startPath << std::endl;
+        say("# Not a valid path; " + startPath);
         if (status.type == PathType::error)
-            std::cerr << "# " << describe_error("cannot examine", startPath, status.error) << std::endl;
+            say("# " + describe_error("cannot examine", startPath, status.error));
     }
     MainMenu->addNothingEntry("Not a valid path: " + startPath, "", false);
 }
@@ -37,7 +37,7 @@ void listStartFolder()
     const bool relative = argument.empty() || argument.front() != '/';
     const std::string cwd = relative ? current_dir() : "";
     if (relative && cwd.empty())
-        std::cerr << "quillfold: cannot read the working directory: " << std::strerror(errno) << std::endl;
+        say(std::string("quillfold: cannot read the working directory: ") + std::strerror(errno));
     const std::string startPath = resolveStartPath(argument, cwd);
     // Shortened as every name: a nested run's title is what PekWM shows
     // for the folder that the user opened.
@@ -72,9 +72,8 @@ int main(int argc, char** argv)
         listStartFolder();
     }
 
-    MainMenu->printMenu(!options.as_command);
-    if (!std::cout.flush()) {  // a full disk, a closed or broken pipe: PekWM gets no menu
-        std::cerr << "quillfold: cannot write the menu: " << std::strerror(errno) << std::endl;
+    if (!MainMenu->printMenu(!options.as_command)) {  // a full disk, a closed or broken pipe: PekWM gets no menu
+        say(std::string("quillfold: cannot write the menu: ") + std::strerror(errno));
         return 1;
     }
     return 0;

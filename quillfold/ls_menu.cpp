@@ -1,7 +1,6 @@
 #include "ls_menu.hpp"
 
 #include <climits>
-#include <iostream>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "listed_folders.hpp"
 #include "ls_options.hpp"
 #include "quote.hpp"
+#include "say.hpp"
 #include "sorted_scan.hpp"
 #include "utf8.hpp"
 
@@ -97,8 +97,7 @@ Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failur
             if (!entry.is_link && entry.error == std::errc::no_such_file_or_directory)
                 return true;  // gone since the listing named it
             if (options.debug)
-                std::cerr << "# " << describe_error("cannot examine", path_join(path, entry.name), entry.error)
-                          << std::endl;
+                say("# " + describe_error("cannot examine", path_join(path, entry.name), entry.error));
             [[fallthrough]];
         case EntryType::other:
         case EntryType::broken_link:
@@ -214,7 +213,7 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
         menu->addNothingEntry("Error opening dir", "", false);
         menu->addNothingEntry(found.failure, "", false);
         if (options.debug)
-            std::cerr << "# Error while opening folder: " << found.failure << std::endl;
+            say("# Error while opening folder: " + found.failure);
         return;
     }
     if (found.dcount + found.fcount == 0) {

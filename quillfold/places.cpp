@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <sstream>
 
 #include "dirscan.hpp"
@@ -11,6 +10,7 @@
 #include "ls_menu.hpp"
 #include "ls_options.hpp"
 #include "quote.hpp"
+#include "say.hpp"
 #include "start_path.hpp"
 
 namespace {
@@ -103,7 +103,7 @@ bool addPlaces(Menu* menu)
     std::string error;
     const std::string home = home_directory(error);
     if (home.empty()) {
-        std::cerr << "quillfold: " << error << std::endl;
+        say("quillfold: " + error);
         return false;
     }
     std::vector<std::string> notes;
@@ -113,7 +113,7 @@ bool addPlaces(Menu* menu)
         places.push_back(std::move(place));
     if (options.debug) {
         for (const std::string& note : notes)
-            std::cerr << "# " << note << std::endl;
+            say("# " + note);
     }
     const std::string command = shell_quote_if_needed(ExecPath) + " " + getOptString();
     const std::string icon = options.show_icons ? options.folder_icon : "";

@@ -1,0 +1,25 @@
+#include "say.hpp"
+
+#include <cerrno>
+#include <string>
+#include <unistd.h>
+
+bool write_all(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void say(std::string_view line)
+{
+    std::string text(line);
+    text += '\n';
+    write_all(STDERR_FILENO, text);
+}
