@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -42,6 +43,31 @@ RunResult quillfold_unprivileged(const TempDir& scratch, const std::vector<std::
     std::vector<std::string> argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", copy};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv);
+}
+
+std::string make_deep_folder(const TempDir& tmp, std::size_t length, const std::string& piece,
+                             const std::vector<std::string>& inside, struct stat* id)
+{
+    std::string dir = tmp.path();
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    while (dir.size() < length && fd >= 0) {
+        if (::mkdirat(fd, piece.c_str(), 0755) != 0)
+            ADD_FAILURE() << "mkdirat " << piece;
+        int next = ::openat(fd, piece.c_str(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        dir += "/" + piece;
+    }
+    if (fd < 0)
+        ADD_FAILURE() << "cannot open a folder of " << dir.size() << " bytes";
+    for (const std::string& name : inside) {
+        if (fd >= 0 && ::mkdirat(fd, name.c_str(), 0755) != 0)
+            ADD_FAILURE() << "mkdirat " << name;
+    }
+    if (id != nullptr && fd >= 0)
+        ::fstat(fd, id);
+    ::close(fd);
+    return dir;
 }
 
 PekNode listed_directory(const std::string& menu_text)

@@ -2,6 +2,7 @@
 // menu back the way PekWM does.
 #pragma once
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "pekwm_menu.hpp"
@@ -16,6 +17,12 @@ RunResult quillfold(const std::vector<std::string>& args, const RunOptions& opti
 // The same, as an unprivileged user when the test runs as root (root reads
 // every directory), from a copy of the binary that such a user can run.
 RunResult quillfold_unprivileged(const TempDir& scratch, const std::vector<std::string>& args);
+
+// A folder below `tmp` whose path is at least `length` bytes, made one
+// folder named `piece` at a time (no path that long opens at once), with
+// the folders `inside` in it; its path, and what it is in `id`.
+std::string make_deep_folder(const TempDir& tmp, std::size_t length, const std::string& piece,
+                             const std::vector<std::string>& inside = {}, struct stat* id = nullptr);
 
 // The one submenu of a dynamic listing, that of the start directory.
 PekNode listed_directory(const std::string& menu_text);

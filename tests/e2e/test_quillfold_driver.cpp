@@ -75,19 +75,7 @@ TEST(Driver, SpellingsOfTheSameDirectoryGiveTheSameMenu)
 TEST(Driver, ALongPathIsListed)
 {
     TempDir tmp;
-    std::string dir = tmp.path();
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    const std::string piece(200, 'd');
-    while (dir.size() < 5000 && fd >= 0) {  // made one folder at a time, as no path this long opens
-        ASSERT_EQ(::mkdirat(fd, piece.c_str(), 0755), 0);
-        int next = ::openat(fd, piece.c_str(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
-        dir += "/" + piece;
-    }
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::mkdirat(fd, "inner", 0755), 0);
-    ::close(fd);
+    const std::string dir = make_deep_folder(tmp, 5000, std::string(200, 'd'), {"inner"});
     RunResult r = quillfold({dir});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(labels(listed_directory(r.out)), (std::vector<std::string>{"Open in rox", "inner"}));

@@ -2,9 +2,7 @@
 // starts the command in the exact folder.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "quillfold_fixture.hpp"
 #include "quote.hpp"
@@ -73,20 +71,8 @@ TEST(TerminalHereLongPath, StartsInTheFolder)
 {
     TempDir tmp;
     Recorder recorder(tmp);
-    std::string dir = tmp.path();
-    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    const std::string piece = "it's " + std::string(200, 'd');
-    while (dir.size() < 9000 && fd >= 0) {  // made one folder at a time, as no path this long opens
-        ASSERT_EQ(::mkdirat(fd, piece.c_str(), 0755), 0);
-        int next = ::openat(fd, piece.c_str(), O_RDONLY | O_DIRECTORY);
-        ::close(fd);
-        fd = next;
-        dir += "/" + piece;
-    }
-    ASSERT_GE(fd, 0);
     struct stat st;
-    ASSERT_EQ(::fstat(fd, &st), 0);
-    ::close(fd);
+    const std::string dir = make_deep_folder(tmp, 9000, "it's " + std::string(200, 'd'), {}, &st);
     const std::string identity = std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
     for (PekwmVersion version : all_pekwm_versions()) {
         RunResult r = quillfold({std::string("--pekwm=") + pekwm_version_name(version),
