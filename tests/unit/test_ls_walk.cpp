@@ -92,3 +92,25 @@ TEST_F(UntypedListing, HiddenNamesAreNotExamined)
     options.show_hidden = true;
     EXPECT_EQ(labels(dir).size(), 4u);
 }
+
+// With the types that the listing gives, only --sort=time asks for the
+// status of regular files (and of folders); the other keys ask for none.
+TEST_F(UntypedListing, OnlyTimeAsksForTheStatusOfFiles)
+{
+    scan_ignores_entry_types = false;
+    TempDir tmp;
+    std::string dir = tmp.mkdir("d");
+    for (const char* name : {"b", "a", "c"})
+        tmp.write(std::string("d/") + name);
+    tmp.mkdir("d/sub");
+    for (SortKey key : {SortKey::none, SortKey::name, SortKey::natural}) {
+        options.sort = key;
+        Asked.clear();
+        labels(dir);
+        EXPECT_TRUE(Asked.empty()) << sort_key_name(key) << " asked for " << testing::PrintToString(Asked);
+    }
+    options.sort = SortKey::time;
+    Asked.clear();
+    labels(dir);
+    EXPECT_EQ(Asked, (std::multiset<std::string>{"a", "b", "c", "sub"}));
+}
