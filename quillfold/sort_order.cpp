@@ -221,21 +221,20 @@ std::size_t put_sort_key(SortKey key, std::string_view name, char* dst, std::siz
     return out.length();
 }
 
-std::string sort_key_of(SortKey key, const std::string& name)
+std::string_view put_sort_key(SortKey key, std::string_view name, std::string& room)
 {
-    std::string text(4 * name.size() + 64, '\0');
-    std::size_t length = put_sort_key(key, name, text.data(), text.size());
-    if (length > text.size()) {
-        text.resize(length);
-        length = put_sort_key(key, name, text.data(), text.size());
+    std::size_t length = put_sort_key(key, name, room.data(), room.size());
+    if (length > room.size()) {
+        room.resize(length);
+        length = put_sort_key(key, name, room.data(), room.size());
     }
-    text.resize(length);
-    return text;
+    return {room.data(), length};
 }
 
 SortItem sort_item(SortKey key, const std::string& name, std::int64_t mtime)
 {
-    return {name, sort_key_of(key, name), mtime};
+    std::string room;
+    return {name, std::string(put_sort_key(key, name, room)), mtime};
 }
 
 bool sorts_before(SortKey key, std::string_view a_key, std::int64_t a_mtime, const SortItem& b)

@@ -25,8 +25,9 @@ void use_locale_for_sorting();
 // in byte order. Safe to call from several threads at once.
 std::size_t put_sort_key(SortKey key, std::string_view name, char* dst, std::size_t room);
 
-// The same as a string.
-std::string sort_key_of(SortKey key, const std::string& name);
+// The same in `room`, which grows when the key needs more; the key stays
+// valid until `room` changes.
+std::string_view put_sort_key(SortKey key, std::string_view name, std::string& room);
 
 // One name to sort, with what its order needs.
 struct SortItem {

@@ -17,7 +17,7 @@ constexpr std::size_t kThreadsAfter = 1024;
 } // namespace
 
 SortedScan::SortedScan(SortKey key, std::size_t keep)
-    : mKey(key), mKeep(std::max<std::size_t>(keep, 1)), mKeyRoom(4 * (NAME_MAX + 1), '\0')
+    : mKey(key), mKeep(std::max<std::size_t>(keep, 1)), mKeyRoom(4 * (NAME_MAX + 1), '\0')  // most keys fit
 {
 }
 
@@ -45,9 +45,8 @@ void SortedScan::add(const DirEntry& entry, bool folder)
         addNow(entry, folder);
         return;
     }
-    if (mFilling == nullptr || !mFilling->hasRoomFor(entry.name.size())) {
-        if (mFilling != nullptr)
-            mWorkers->hand(mFilling);
+    if (!mFilling->hasRoomFor(entry.name.size())) {
+        mWorkers->hand(mFilling);
         mFilling = freeBatch();
     }
     mFilling->add(entry.name, folder);
@@ -67,8 +66,10 @@ bool SortedScan::startWorkers(const DirEntry& entry)
         const std::size_t threads = helper_threads();
         mBatches.emplace_back(new KeyBatch);
         mWorkers = std::make_unique<KeyWorkers>(mKey, mDirFd, threads, threads + 2);  // one filling, one spare
-        if (mWorkers->threads() > 0)
+        if (mWorkers->threads() > 0) {
+            mFilling = mBatches.front().get();
             return true;
+        }
     } catch (const std::exception&) {
     }
     mWorkers.reset();
@@ -80,18 +81,7 @@ bool SortedScan::startWorkers(const DirEntry& entry)
 void SortedScan::addNow(const DirEntry& entry, bool folder)
 {
     const std::int64_t mtime = mKey == SortKey::time ? mtime_of(entry.dir_fd, entry.name.data()) : 0;
-    sortIn(entry.name, keyNow(entry.name), mtime, folder);
-}
-
-// The key of `name` (NUL-terminated), made here; valid until the next.
-std::string_view SortedScan::keyNow(std::string_view name)
-{
-    std::size_t length = put_sort_key(mKey, name, mKeyRoom.data(), mKeyRoom.size());
-    if (length > mKeyRoom.size()) {
-        mKeyRoom.resize(length);
-        length = put_sort_key(mKey, name, mKeyRoom.data(), mKeyRoom.size());
-    }
-    return {mKeyRoom.data(), length};
+    sortIn(entry.name, put_sort_key(mKey, entry.name, mKeyRoom), mtime, folder);
 }
 
 void SortedScan::sortIn(std::string_view name, std::string_view key, std::int64_t mtime, bool folder)
@@ -107,8 +97,6 @@ void SortedScan::sortIn(std::string_view name, std::string_view key, std::int64_
 KeyBatch* SortedScan::freeBatch()
 {
     KeyBatch* done = mWorkers->collect(false);
-    if (done == nullptr && mFilling == nullptr)
-        return mBatches.front().get();  // the first, made with the helpers
     if (done == nullptr && mBatches.size() < mWorkers->batches()) {
         try {
             mBatches.emplace_back(new KeyBatch);  // not zeroed: its room is written before it is read
@@ -128,7 +116,8 @@ void SortedScan::take(KeyBatch& batch)
     for (std::size_t i = 0; i < batch.count(); ++i) {
         const KeyBatch::Item& item = batch.item(i);
         const std::string_view name = batch.name(item);
-        sortIn(name, item.key == kNoKey ? keyNow(name) : batch.key(item), item.mtime, item.folder);
+        sortIn(name, item.key == kNoKey ? put_sort_key(mKey, name, mKeyRoom) : batch.key(item), item.mtime,
+               item.folder);
     }
     batch.clear();
 }
@@ -152,7 +141,7 @@ void SortedScan::offerFile(std::string_view name, std::string_view key, std::int
 void SortedScan::finish(const std::string& path, std::vector<std::string>& dirs, std::vector<std::string>& files)
 {
     if (mWorkers) {
-        if (mFilling != nullptr && !mFilling->empty())
+        if (!mFilling->empty())
             mWorkers->hand(mFilling);
         mFilling = nullptr;
         while (KeyBatch* done = mWorkers->collect(true))

@@ -38,7 +38,6 @@ private:
     void add(const DirEntry& entry, bool folder);
     bool startWorkers(const DirEntry& entry);
     void addNow(const DirEntry& entry, bool folder);
-    std::string_view keyNow(std::string_view name);
     void sortIn(std::string_view name, std::string_view key, std::int64_t mtime, bool folder);
     KeyBatch* freeBatch();
     void take(KeyBatch& batch);
