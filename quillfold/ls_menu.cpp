@@ -150,7 +150,7 @@ void addTerminalEntry(Menu* menu, const std::string& path)
 void addSubDirectories(Menu* menu, const std::vector<std::string>& dirs, ListedFolders& folders)
 {
     const std::string icon = options.show_icons ? options.folder_icon : "";
-    const std::string dynamicCommand = shell_quote_if_needed(ExecPath) + " " + getOptString();
+    const std::string dynamicCommand = nested_run_command();
     for (const std::string& dir : dirs) {
         std::string name = shown_name(last_name(dir));
         if (menu->getLevel() < options.max_levels) {
@@ -185,6 +185,11 @@ bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>
 }
 
 } // namespace
+
+std::string nested_run_command()
+{
+    return shell_quote_if_needed(ExecPath) + " " + getOptString();
+}
 
 std::string shown_name(std::string_view name)
 {

@@ -13,6 +13,10 @@ std::string shown_name(std::string_view name);
 // The running executable, head of every nested dynamic command.
 extern std::string ExecPath;
 
+// The command of a nested dynamic entry, with this run's settings; the
+// folder's path follows it.
+std::string nested_run_command();
+
 // Fills `menu` with the listing of the directory `path`: static submenus
 // while the level bound allows (but never twice for one folder, nor for
 // the start folder or a real ancestor of it, whatever links lead there),

@@ -115,7 +115,7 @@ bool addPlaces(Menu* menu)
         for (const std::string& note : notes)
             say("# " + note);
     }
-    const std::string command = shell_quote_if_needed(ExecPath) + " " + getOptString();
+    const std::string command = nested_run_command();
     const std::string icon = options.show_icons ? options.folder_icon : "";
     for (const Place& place : places)
         menu->addDynamicEntry(shown_name(place.label), command + " --title=" + shell_quote(place.label),
