@@ -1,6 +1,7 @@
 #include "helpers.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <cstdint>
@@ -32,6 +33,23 @@ std::string read_selfpath(const char* link, bool debug)
     return path;
 }
 
+bool read_all(int fd, std::string& text, std::size_t most)
+{
+    char buffer[65536];
+    for (std::size_t got = 0; got < most;) {
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, most - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::string read_regular_file(const std::string& path, std::size_t most)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -39,12 +57,8 @@ std::string read_regular_file(const std::string& path, std::size_t most)
         return "";
     std::string text;
     struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        char buffer[4096];
-        ssize_t n;
-        while (text.size() < most && (n = ::read(fd, buffer, std::min(sizeof buffer, most - text.size()))) > 0)
-            text.append(buffer, static_cast<std::size_t>(n));
-    }
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        read_all(fd, text, most);
     ::close(fd);
     return text;
 }

@@ -1,6 +1,7 @@
 // Small helpers shared by both programs: the program's own path and string sets.
 #pragma once
 #include <set>
+#include <cstdint>
 #include <string>
 
 // The absolute path of the running executable, from /proc/self/exe. Ends the
@@ -14,6 +15,10 @@ std::string get_selfpath(bool debug);
 // calls would load modules of a shared C library into them. "" and in
 // `error` a message when neither gives one.
 std::string home_directory(std::string& error);
+
+// Appends what `fd` holds, up to `most` bytes, to `text`; false, with
+// errno set, when reading fails.
+bool read_all(int fd, std::string& text, std::size_t most = SIZE_MAX);
 
 // The first `most` bytes of a regular file, or "" when it cannot be read
 // or is no regular file (a pipe would never end).

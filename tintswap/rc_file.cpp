@@ -15,6 +15,7 @@
 
 #include "dirscan.hpp"
 #include "fspath.hpp"
+#include "helpers.hpp"
 
 namespace {
 
@@ -217,19 +218,10 @@ RcRead read_file_whole(const std::string& path)
     if (fd < 0)
         return {RcRead::State::failed, "", failure("cannot read", path, errno)};
     std::string content;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            return {RcRead::State::failed, "", failure("cannot read", path, error)};
-        }
-        if (n == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(n));
+    if (!read_all(fd, content)) {
+        const int error = errno;
+        ::close(fd);
+        return {RcRead::State::failed, "", failure("cannot read", path, error)};
     }
     ::close(fd);
     return {RcRead::State::read, content, ""};
