@@ -57,6 +57,19 @@ bool send_to_clients(Display* display, XEvent& event, Window window, Atom wm_sta
     return client || found;
 }
 
+// A ClientMessage of the type `name`, format 8 and no data, to `window`.
+XEvent client_message(Display* display, const char* name, Window window)
+{
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.display = display;
+    event.xclient.window = window;
+    event.xclient.format = 8;
+    event.xclient.message_type = XInternAtom(display, name, False);
+    return event;
+}
+
 } // namespace
 
 void XRefresh::onLostDisplay(int status, const char* message)
@@ -82,12 +95,7 @@ bool XRefresh::open(std::string& error)
 void XRefresh::broadcast()
 {
     Display* display = static_cast<Display*>(mDisplay);
-    XEvent event;
-    std::memset(&event, 0, sizeof event);
-    event.xclient.type = ClientMessage;
-    event.xclient.display = display;
-    event.xclient.format = 8;
-    event.xclient.message_type = XInternAtom(display, "_GTK_READ_RCFILES", False);
+    XEvent event = client_message(display, "_GTK_READ_RCFILES", None);  // to each client window in turn
     const Atom wm_state = XInternAtom(display, "WM_STATE", False);
     for (int screen = 0; screen < XScreenCount(display); ++screen)
         send_to_clients(display, event, XRootWindow(display, screen), wm_state, 0);
@@ -151,12 +159,7 @@ bool XRefresh::published(const std::string& name, double seconds)
     const Window manager = XGetSelectionOwner(display, selection);
     if (manager == None)
         return false;
-    XEvent wake;
-    std::memset(&wake, 0, sizeof wake);
-    wake.xclient.type = ClientMessage;
-    wake.xclient.window = manager;
-    wake.xclient.format = 8;
-    wake.xclient.message_type = XInternAtom(display, "_TINTSWAP_WAKE", False);
+    XEvent wake = client_message(display, "_TINTSWAP_WAKE", manager);
     XSendEvent(display, manager, False, NoEventMask, &wake);
     XFlush(display);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
