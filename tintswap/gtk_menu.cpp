@@ -1,5 +1,8 @@
 // tintswap: a PekWM menu of the GTK+ 2.0 themes, and switching between them.
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <unistd.h>
 
@@ -22,10 +25,24 @@ bool read_home()
     return !HomePath.empty();
 }
 
+// A closed standard output is taken by the next file opened (a lock, the
+// X connection, a child's output): /dev/null holds its place instead, and
+// the listing fails as it would on the closed one.
+bool standard_output_open()
+{
+    if (::fcntl(STDOUT_FILENO, F_GETFD) >= 0 || errno != EBADF)
+        return true;
+    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (fd >= 0 && fd != STDOUT_FILENO)
+        ::close(fd);
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool output_open = standard_output_open();
     parse_opt(argc, argv);
     FullExecPath = get_selfpath(options.debug);
     TargetPekwm = chosen_pekwm_version(options.pekwm);
@@ -33,13 +50,19 @@ int main(int argc, char** argv)
         return 1;
 
     int status = 0;
+    const bool listing = options.list || options.theme_name.empty();
     if (options.list && options.no_menu)
         list_themes_no_menu();
-    else if (options.list || options.theme_name.empty())
+    else if (listing)
         list_themes();
     else if (!set_theme(options.theme_name))
         status = 1;
     std::cout.flush();
+    if (listing && (!output_open || !std::cout)) {  // a full disk, a closed or broken pipe
+        std::cerr << "tintswap: cannot write the " << (options.no_menu ? "list" : "menu") << ": "
+                  << std::strerror(output_open ? errno : EBADF) << std::endl;
+        status = 1;
+    }
     std::cerr.flush();
     // What the run built (the themes, the menu) goes with the process: no
     // time spent taking it apart.

@@ -1,6 +1,7 @@
 #include "gtkrc.hpp"
 
 #include <cstring>
+#include <string_view>
 
 #include "positional.hpp"
 #include "quote.hpp"
@@ -28,30 +29,107 @@ bool is_word_char(char c)
 
 // The text after the first marker, or all of `rc` when it holds none. A
 // marker on the file's first line has no newline before it.
-std::string after_marker(const std::string& rc)
+std::string_view after_marker(std::string_view rc)
 {
-    const std::string marker = Warning;
-    if (rc.compare(0, marker.size() - 1, marker, 1) == 0)
+    const std::string_view marker = Warning;
+    if (rc.compare(0, marker.size() - 1, marker.substr(1)) == 0)
         return rc.substr(marker.size() - 1);
     std::size_t start = rc.find(marker);
     return start == std::string::npos ? rc : rc.substr(start + marker.size());
 }
 
+// The blanks that lead the cleaned text: newlines (CRLF ones too) and spaces.
+std::size_t leading_blanks(std::string_view rc, std::ostream* trace)
+{
+    std::size_t blanks = 0;
+    while (blanks < rc.size() &&
+           (rc[blanks] == '\n' || rc[blanks] == ' ' ||
+            (rc[blanks] == '\r' && blanks + 1 < rc.size() && rc[blanks + 1] == '\n'))) {
+        say(trace, ".");
+        ++blanks;
+    }
+    return blanks;
+}
+
+bool starts_word(std::string_view rc, std::size_t i, std::string_view word)
+{
+    return rc.compare(i, word.size(), word) == 0 && (i + word.size() == rc.size() || !is_word_char(rc[i + word.size()]));
+}
+
+// The end of a quoted string that starts at `i` ("..." with \ escapes, or
+// '...'), or npos when it does not end.
+std::size_t string_end(std::string_view rc, std::size_t i)
+{
+    const char quote = rc[i];
+    for (std::size_t j = i + 1; j < rc.size(); ++j) {
+        if (quote == '"' && rc[j] == '\\')
+            ++j;
+        else if (rc[j] == quote)
+            return j + 1;
+    }
+    return std::string_view::npos;
+}
+
+std::size_t skip_blanks(std::string_view rc, std::size_t i)
+{
+    while (i < rc.size() && (rc[i] == ' ' || rc[i] == '\t'))
+        ++i;
+    return i;
+}
+
+// An include of ~/.gtkrc-2.0.mine, where appearance tools send the user's
+// own settings: kept in effect.
+bool includes_users_own(std::string_view rc, std::size_t i)
+{
+    const std::size_t start = skip_blanks(rc, i + 7);
+    if (start >= rc.size() || (rc[start] != '"' && rc[start] != '\''))
+        return false;
+    const std::size_t end = string_end(rc, start);
+    const std::string_view mine = "/.gtkrc-2.0.mine";
+    return end != std::string_view::npos && end - start - 2 >= mine.size() &&
+           rc.compare(end - 1 - mine.size(), mine.size(), mine) == 0;
+}
+
+// Where `gtk-theme-name = "Old"` at `i` has its value, [start, end); false
+// when it is not written so, on one line.
+bool theme_value(std::string_view rc, std::size_t i, std::size_t& start, std::size_t& end)
+{
+    std::size_t at = skip_blanks(rc, i + 14);
+    if (at >= rc.size() || (rc[at] != '=' && rc[at] != ':'))
+        return false;
+    start = skip_blanks(rc, at + 1);
+    if (start >= rc.size() || (rc[start] != '"' && rc[start] != '\''))
+        return false;
+    end = string_end(rc, start);
+    return end != std::string_view::npos && rc.substr(start, end - start).find('\n') == std::string_view::npos;
+}
+
 // A "#" before each include statement, where GTK+ would read one: as a
 // word of its own, outside comments and strings. So commented, the rest of
 // its line is a comment too. A line whose first seven characters are
-// "include" is commented as well, whatever word they begin.
-std::string comment_out_includes(const std::string& rc, std::ostream* trace)
+// "include" is commented as well, whatever word they begin. The include
+// of ~/.gtkrc-2.0.mine stays. With `theme`, each gtk-theme-name setting
+// names it: GTK+ 2.0 loads the theme it names after every rc file.
+std::string comment_out_includes(std::string_view rc, const std::string& theme, std::ostream* trace)
 {
     enum class In { code, line_comment, block_comment, double_quoted, single_quoted } in = In::code;
     std::string out;
-    out.reserve(rc.size() + 64);
+    out.reserve(rc.size() + rc.size() / 64 + 16384);  // room for the new lines in front too
     for (std::size_t i = 0; i < rc.size(); ++i) {
         const char c = rc[i];
         const bool line_start = i == 0 || rc[i - 1] == '\n';
-        if (in == In::code && is_word_start(c) && (i == 0 || !is_word_char(rc[i - 1])) &&
-            rc.compare(i, 7, "include") == 0 &&
-            (line_start || i + 7 == rc.size() || !is_word_char(rc[i + 7]))) {
+        const bool word_start = in == In::code && is_word_start(c) && (i == 0 || !is_word_char(rc[i - 1]));
+        std::size_t start, end;
+        if (word_start && !theme.empty() && starts_word(rc, i, "gtk-theme-name") && theme_value(rc, i, start, end)) {
+            out.append(rc.substr(i, start - i));
+            out += '"';
+            out += quote_label(theme);
+            out += '"';
+            i = end - 1;
+            continue;
+        }
+        if (word_start && rc.compare(i, 7, "include") == 0 &&
+            (line_start || i + 7 == rc.size() || !is_word_char(rc[i + 7])) && !includes_users_own(rc, i)) {
             out += '#';
             if (i != 0)
                 say(trace, ".");
@@ -98,21 +176,14 @@ std::string comment_out_includes(const std::string& rc, std::ostream* trace)
 
 } // namespace
 
-std::string clean_rc(std::string rc, std::ostream* trace)
+std::string clean_rc(const std::string& rc, std::ostream* trace, const std::string& theme)
 {
     say(trace, "Comment out 'includes' [");
-    rc = comment_out_includes(after_marker(rc), trace);
+    std::string cleaned = comment_out_includes(after_marker(rc), theme, trace);
     say(trace, "]\n -*- Deleting inital newlines and spaces [");
-    std::size_t blanks = 0;
-    while (blanks < rc.size() &&
-           (rc[blanks] == '\n' || rc[blanks] == ' ' ||
-            (rc[blanks] == '\r' && blanks + 1 < rc.size() && rc[blanks + 1] == '\n'))) {
-        say(trace, ".");
-        ++blanks;
-    }
-    rc.erase(0, blanks);
+    cleaned.erase(0, leading_blanks(cleaned, trace));
     say(trace, "]\n");
-    return rc;
+    return cleaned;
 }
 
 bool uses_crlf(const std::string& rc)
@@ -123,8 +194,10 @@ bool uses_crlf(const std::string& rc)
 
 // GTK+'s rc strings take the same backslash escapes of `"` and `\` as
 // PekWM's quoted strings.
-std::string new_rc(const std::string& theme_dir, const std::string& cleaned, bool crlf)
+std::string new_rc(const std::string& theme_dir, std::string cleaned, bool crlf)
 {
-    const char* tmpl = crlf ? "include \"%1%/gtk-2.0/gtkrc\"\r%2%\r\n\r\n%3%" : "include \"%1%/gtk-2.0/gtkrc\"%2%\n\n%3%";
-    return fill_positional(tmpl, {quote_label(theme_dir), Warning, cleaned});
+    const char* tmpl = crlf ? "include \"%1%/gtk-2.0/gtkrc\"\r%2%\r\n\r\n" : "include \"%1%/gtk-2.0/gtkrc\"%2%\n\n";
+    // In front of the cleaned text, in its own room when it has some.
+    cleaned.insert(0, fill_positional(tmpl, {quote_label(theme_dir), Warning}));
+    return cleaned;
 }

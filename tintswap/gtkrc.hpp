@@ -8,10 +8,12 @@
 extern const char Warning[64];
 
 // The old content without the first marker and what stands before it, its
-// include statements commented out wherever GTK+ would read one, its
-// leading newlines (CRLF ones too) and spaces removed; in one pass. With
-// `trace`, the steps are reported there as they happen.
-std::string clean_rc(std::string rc, std::ostream* trace);
+// include statements commented out wherever GTK+ would read one (but for
+// the include of ~/.gtkrc-2.0.mine, the user's own settings), each
+// gtk-theme-name setting naming `theme` when given, its leading newlines
+// (CRLF ones too) and spaces removed; in one pass. With `trace`, the steps
+// are reported there as they happen.
+std::string clean_rc(const std::string& rc, std::ostream* trace, const std::string& theme = "");
 
 // Whether the file's lines end in CRLF (its first line does).
 bool uses_crlf(const std::string& rc);
@@ -19,4 +21,4 @@ bool uses_crlf(const std::string& rc);
 // The new file: the include line of `theme_dir`, the marker, an empty line
 // and `cleaned`, with CRLF line ends when `crlf`. A `"` or `\` in the
 // directory is escaped for GTK+'s parser.
-std::string new_rc(const std::string& theme_dir, const std::string& cleaned, bool crlf = false);
+std::string new_rc(const std::string& theme_dir, std::string cleaned, bool crlf = false);

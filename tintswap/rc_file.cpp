@@ -5,6 +5,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -64,14 +65,22 @@ bool write_all(int fd, const std::string& content)
     return true;
 }
 
-// A modification time that differs, in whole seconds, from `before`:
-// GTK+ 2.0 re-reads an rc file only when the seconds of its time changed.
+// A modification time whose whole seconds are past those of `before`:
+// GTK+ 2.0 re-reads an rc file only when they grew. At most a second
+// ahead of the clock, so that a later edit by hand is seen too: a switch
+// that comes sooner waits for the clock.
 timespec next_mtime(const timespec& before)
 {
     timespec now;
     ::clock_gettime(CLOCK_REALTIME, &now);
-    if (now.tv_sec > before.tv_sec)
+    if (now.tv_sec > before.tv_sec || before.tv_sec > now.tv_sec + 1)  // far ahead: from the clock again
         return now;
+    if (before.tv_sec == now.tv_sec + 1) {
+        // To a little past the second, where coarse clocks have turned too.
+        const long rest_ns = 1005000000L - now.tv_nsec;
+        const timespec rest = {rest_ns / 1000000000L, rest_ns % 1000000000L};
+        ::nanosleep(&rest, nullptr);
+    }
     return {before.tv_sec + 1, 0};
 }
 
@@ -135,7 +144,8 @@ bool is_temp_name(const char* name, const std::string& prefix)
 
 // New files that earlier switches left behind when they were killed: a
 // switch holds a lock on its new file until it is renamed, so a file of
-// that name that can be locked belongs to no running switch.
+// that name that can be locked, and is some seconds old, belongs to no
+// running switch.
 void remove_leftovers(const std::string& dir, const std::string& prefix)
 {
     int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -153,6 +163,7 @@ void remove_leftovers(const std::string& dir, const std::string& prefix)
             continue;
         struct stat opened, named;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            opened.st_mtime + 10 < std::time(nullptr) &&  // not one that a switch made just now, not yet locked
             ::fstatat(dir_fd, d->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == opened.st_ino &&
             named.st_dev == opened.st_dev)
             ::unlinkat(dir_fd, d->d_name, 0);
@@ -161,7 +172,7 @@ void remove_leftovers(const std::string& dir, const std::string& prefix)
     ::closedir(stream);
 }
 
-std::string write_new_file(const std::string& target, const std::string& content)
+std::string write_new_file(const std::string& target, const std::string& content, bool newer)
 {
     std::size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
@@ -182,7 +193,7 @@ std::string write_new_file(const std::string& target, const std::string& content
         keep_attributes(fd, target, existed ? &old : nullptr);
     if (error.empty() && ::fsync(fd) != 0)
         error = failure("cannot flush", target, errno);
-    if (error.empty()) {
+    if (error.empty() && newer) {
         const timespec times[2] = {{0, UTIME_NOW}, next_mtime(existed ? old.st_mtim : timespec{0, 0})};
         ::futimens(fd, times);
     }
@@ -227,7 +238,7 @@ RcRead read_file_whole(const std::string& path)
     return {RcRead::State::read, content, ""};
 }
 
-std::string replace_file(const std::string& path, const std::string& content)
+std::string replace_file(const std::string& path, const std::string& content, FileTime time)
 {
     std::string target, error;
     if (!resolve_links(path, target, error))
@@ -236,9 +247,26 @@ std::string replace_file(const std::string& path, const std::string& content)
     const bool through_link = target != path && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     // Past a file-size limit, write() should fail with EFBIG, not kill us.
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    error = write_new_file(target, content);
+    error = write_new_file(target, content, time == FileTime::newer);
     std::signal(SIGXFSZ, previous);
-    if (error.empty() && through_link)  // GTK+ 2.0 looks at the link's own time
+    if (error.empty() && through_link && time == FileTime::newer)  // GTK+ 2.0 looks at the link's own time
         set_mtime(AT_FDCWD, path.c_str(), next_mtime(link.st_mtim), AT_SYMLINK_NOFOLLOW);
     return error;
+}
+
+std::string replace_refusal(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & 0222) != 0)
+        return "";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return path + " is read-only (mode " + mode + "), so tintswap leaves it as it is; to switch, make it writable "
+           "(chmod u+w " + path + ")";
+}
+
+unsigned long other_links(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1 ? st.st_nlink - 1 : 0;
 }

@@ -3,18 +3,45 @@
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "fspath.hpp"
 #include "gtk_options.hpp"
 #include "gtkrc.hpp"
-#include "rc_file.hpp"
+#include "switch_lock.hpp"
 #include "themes.hpp"
 #include "x11_refresh.hpp"
 
-bool tintswap_fails(const std::string& text)
+namespace {
+
+std::ostream* trace()
 {
-    std::cerr << "tintswap: " << text << std::endl;
-    return false;
+    return options.debug ? &std::cerr : nullptr;
+}
+
+// The folder of the theme, checked: "" with a message when there is none.
+std::string theme_folder(const std::string& theme)
+{
+    const bool found = options.gtk3 ? find_gtk3_themes() : find_themes();
+    (void)found;
+    auto it = ThemePaths.find(theme);
+    if (it == ThemePaths.end() || it->second.empty()) {
+        std::string dirs;
+        if (options.gtk3) {
+            for (const std::string& dir : gtk3_theme_dirs())
+                dirs += (dirs.empty() ? "" : ", ") + dir;
+        } else {
+            dirs = system_theme_dir() + " or " + path_join(HomePath, ".themes");
+        }
+        tintswap_fails("no theme named '" + theme + "' in " + dirs + "; nothing changed");
+        return "";
+    }
+    if (options.gtk3 && !settings_can_hold(theme)) {
+        tintswap_fails("'" + theme + "' is not a name that GTK 3's settings can hold (UTF-8 without control "
+                       "characters); nothing changed");
+        return "";
+    }
+    return it->second;
 }
 
 std::string gtkrc_path()
@@ -22,25 +49,181 @@ std::string gtkrc_path()
     return path_join(HomePath, ".gtkrc-2.0");
 }
 
-bool read_cleaned_rc(const std::string& gtkrcp, std::ostream* trace, Gtk2Switch& gtk2)
+// ~/.gtkrc-2.0 as it will be: its old settings cleaned, below the include
+// of the theme folder `dir`.
+bool plan_gtkrc(const std::string& dir, SwitchPlan& plan)
 {
-    gtk2.old = read_file_whole(gtkrcp);
-    if (gtk2.old.state == RcRead::State::failed)
-        return tintswap_fails(gtk2.old.error + "; nothing changed");
-    if (gtk2.old.state == RcRead::State::read)
-        gtk2.content = clean_rc(gtk2.old.content, trace);
-    else if (trace)
-        *trace << "Not found" << std::endl;
+    const std::string path = gtkrc_path();
+    RcRead old = read_file_whole(path);
+    if (old.state == RcRead::State::failed)
+        return tintswap_fails(old.error + "; nothing changed");
+    const std::string refusal = replace_refusal(path);
+    if (!refusal.empty())
+        return tintswap_fails(refusal + "; nothing changed");
+    std::string cleaned;
+    if (old.state == RcRead::State::read)
+        cleaned = clean_rc(old.content, trace(), plan.theme);
+    else if (trace())
+        *trace() << "Not found" << std::endl;
+    const bool crlf = old.state == RcRead::State::read && uses_crlf(old.content);
+    std::string().swap(old.content);  // a large file is not held twice over
+    if (trace())
+        *trace() << " -*- Format" << std::endl;
+    plan.files.push_back({path, new_rc(dir, std::move(cleaned), crlf), FileTime::newer});
+    if (trace())
+        *trace() << "----- RC\n" << plan.files.back().content << "\n--------" << std::endl;
+    plan.gtk2 = true;
     return true;
 }
 
-void format_rc(const std::string& theme_dir, std::ostream* trace, Gtk2Switch& gtk2)
+std::string joined(const std::vector<std::string>& paths)
 {
-    if (trace)
-        *trace << " -*- Format" << std::endl;
-    gtk2.content = new_rc(theme_dir, gtk2.content, gtk2.old.state == RcRead::State::read && uses_crlf(gtk2.old.content));
-    if (trace)
-        *trace << "----- RC\n" << gtk2.content << "\n--------" << std::endl;
+    std::string text;
+    for (const std::string& path : paths)
+        text += (text.empty() ? "" : ", ") + path;
+    return text.empty() ? "nothing" : text;
+}
+
+// What the switch has done so far, for its messages: the files written,
+// and whether running GTK+ 2.0 programs were told.
+struct Progress {
+    std::vector<std::string> written;
+    std::vector<std::string> unwritten;
+    bool gtk2Told = false;
+
+    std::string text() const
+    {
+        if (written.empty())
+            return "nothing changed";
+        std::string out = "written: " + joined(written);
+        if (!unwritten.empty())
+            out += "; not written: " + joined(unwritten);
+        return out + (gtk2Told ? "; running GTK+ 2.0 programs were told" : "");
+    }
+};
+
+void tell_gtk2_programs(XRefresh& display, Progress& progress)
+{
+    progress.gtk2Told = true;
+    XRefresh::onLostDisplay(1, "the X display went away while running programs were told; " + progress.text());
+    display.broadcast();
+}
+
+// The file is written: GTK+ 2.0 programs follow it, whatever comes next.
+bool fail_after_writing(const std::string& text, XRefresh& display, const SwitchPlan& plan, Progress& progress)
+{
+    if (plan.gtk2 && !progress.written.empty() && !progress.gtk2Told)
+        tell_gtk2_programs(display, progress);
+    return tintswap_fails(text + "; " + progress.text() +
+                          (plan.survey.managers.empty() ? "" : "; running GTK 3 and 4 programs were not told"));
+}
+
+bool write_files(XRefresh& display, const SwitchPlan& plan, Progress& progress)
+{
+    for (const Planned& file : plan.files)
+        progress.unwritten.push_back(file.path);
+    for (const Planned& file : plan.files) {
+        for (std::size_t slash = file.path.find('/', 1); slash != std::string::npos;
+             slash = file.path.find('/', slash + 1))
+            ::mkdir(file.path.substr(0, slash).c_str(), 0755);  // settings.ini's folders, where missing
+        const std::string error = replace_file(file.path, file.content, file.time);
+        if (!error.empty())
+            return fail_after_writing(error + "; the old file is unchanged", display, plan, progress);
+        progress.unwritten.erase(progress.unwritten.begin());
+        progress.written.push_back(file.path);
+        XRefresh::onLostDisplay(1, "the X display went away; " + progress.text() +
+                                       ", but running programs were not told");
+        if (const unsigned long others = other_links(file.path))
+            std::cerr << "tintswap: " << file.path << " had " << others << " more name" << (others > 1 ? "s" : "")
+                      << " (hard links), which keep the old text" << std::endl;
+    }
+    return true;
+}
+
+// Whether every screen of the manager publishes the theme.
+bool all_published(XRefresh& display, const SettingsManager& manager, const std::string& theme, int& failed)
+{
+    for (int screen : manager.screens) {
+        if (!display.published(screen, theme, 0.5, process_alive, manager.pid)) {
+            failed = screen;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each manager told, and its screens waited for until they publish the
+// theme; told again while they do not, as a busy xsettingsd can let a
+// SIGHUP wait (each telling is the same, so once more does no harm).
+bool tell_managers(XRefresh& display, const SwitchPlan& plan, Progress& progress)
+{
+    for (const SettingsManager& manager : plan.survey.managers) {
+        timespec now;
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const double told = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+        bool published = false;
+        int failed = manager.screens.front();
+        for (int attempt = 0; attempt < 6 && !published; ++attempt) {
+            std::string error;
+            if (!tell_theme(manager, plan.theme, options.debug, error))
+                return fail_after_writing(error, display, plan, progress);
+            published = all_published(display, manager, plan.theme, failed);
+            if (!process_alive(manager.pid))
+                return fail_after_writing(describe(manager) + " ended when it was told", display, plan, progress);
+        }
+        if (!published)
+            return fail_after_writing(describe(manager) + " does not publish the theme (Net/ThemeName) on screen " +
+                                          std::to_string(failed) + " after it was told",
+                                      display, plan, progress);
+        if (manager.kind == SettingsManager::Kind::pekwm_sys && !pekwm_sys_saved(manager, plan.theme, told))
+            std::cerr << "tintswap: " << describe(manager) << " could not save the theme in " << manager.saved
+                      << " (is the disk full?): running programs show it, but PekWM starts with the old one next "
+                         "time; pick the theme again once there is room"
+                      << std::endl;
+    }
+    return true;
+}
+
+bool run_switch(XRefresh& display, SwitchPlan& plan)
+{
+    Progress progress;
+    if (!write_files(display, plan, progress))
+        return false;
+    // The managers first: xsettingsd reloads on SIGHUP while it waits, not
+    // while it is busy with the messages that GTK+ 2.0 programs get.
+    if (!tell_managers(display, plan, progress))
+        return false;
+    if (plan.gtk2) {
+        note_rc_files_setting(gtkrc_path());
+        tell_gtk2_programs(display, progress);
+    }
+    if (options.gtk3 && plan.survey.managers.empty())
+        std::cerr << "tintswap: no XSETTINGS manager runs for this display, so running GTK 3 and 4 programs take "
+                     "the theme when they start again. To switch them at once, run xsettingsd (Debian package "
+                     "xsettingsd), for example from ~/.pekwm/start, and pick the theme again."
+                  << std::endl;
+    return true;
+}
+
+} // namespace
+
+bool tintswap_fails(const std::string& text)
+{
+    std::cerr << "tintswap: " << text << std::endl;
+    return false;
+}
+
+bool plan_file(const std::string& path, std::string (*rewrite)(const std::string&, const std::string&),
+               SwitchPlan& plan)
+{
+    RcRead old = read_file_whole(path);
+    if (old.state == RcRead::State::failed)
+        return tintswap_fails(old.error + "; nothing changed");
+    const std::string refusal = replace_refusal(path);
+    if (!refusal.empty())
+        return tintswap_fails(refusal + "; nothing changed");
+    plan.files.push_back({path, rewrite(old.state == RcRead::State::read ? old.content : "", plan.theme)});
+    return true;
 }
 
 void note_rc_files_setting(const std::string& gtkrcp)
@@ -57,43 +240,34 @@ void note_rc_files_setting(const std::string& gtkrcp)
               << "; the theme shows once GTK2_RC_FILES is unset or names " << gtkrcp << " too" << std::endl;
 }
 
-void tell_gtk2_programs(XRefresh& display)
-{
-    XRefresh::onLostDisplay(1, "the X display went away: the theme is set in the rc file, but running programs "
-                               "were not told");
-    display.broadcast();
-}
-
 bool set_theme(std::string theme)
 {
-    if (options.gtk3)
-        return set_gtk3_theme(theme);
-    const std::string gtkrcp = gtkrc_path();
-    std::ostream* trace = options.debug ? &std::cerr : nullptr;
-    find_themes();
-    if (trace)
-        *trace << "Set theme to: " << theme << std::endl;
-
-    Gtk2Switch gtk2;
-    if (!read_cleaned_rc(gtkrcp, trace, gtk2))
+    if (trace())
+        *trace() << "Set theme to: " << theme << (options.gtk3 ? " (GTK 3 and 4 too)" : "") << std::endl;
+    const std::string dir = theme_folder(theme);
+    if (dir.empty())
         return false;
 
-    auto found = ThemePaths.find(theme);
-    if (found == ThemePaths.end() || found->second.empty())
-        return tintswap_fails("no theme named '" + theme + "' in " + system_theme_dir() + " or " +
-                              path_join(HomePath, ".themes") + "; nothing changed");
-
-    // Everything that can fail is checked before the file is replaced.
-    XRefresh display;
+    SwitchLock lock;
     std::string error;
+    if (!lock.take(30, error))
+        return tintswap_fails(error + "; nothing changed");
+    if (lock.superseded()) {
+        if (trace())
+            *trace() << "A later pick is waiting: it switches instead" << std::endl;
+        return true;
+    }
+
+    // Everything that can fail is checked before any file is replaced.
+    SwitchPlan plan;
+    plan.theme = theme;
+    const std::string gtk2_dir = options.gtk3 ? gtk2_theme_dir(theme) : dir;
+    if (!gtk2_dir.empty() && !plan_gtkrc(gtk2_dir, plan))
+        return false;
+    XRefresh display;
     if (!display.open(error))
         return tintswap_fails(error + "; nothing changed");
-
-    format_rc(found->second, trace, gtk2);
-    error = replace_file(gtkrcp, gtk2.content);
-    if (!error.empty())
-        return tintswap_fails(error + "; the old file is unchanged");
-    note_rc_files_setting(gtkrcp);
-    tell_gtk2_programs(display);
-    return true;
+    if (options.gtk3 && !plan_gtk3(display, plan))
+        return false;
+    return run_switch(display, plan);
 }

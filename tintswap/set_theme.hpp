@@ -1,35 +1,50 @@
 // Switching the user's GTK+ 2.0 theme (and, with --gtk3, GTK 3's and 4's).
 #pragma once
-#include <ostream>
 #include <string>
+#include <vector>
 
 #include "rc_file.hpp"
+#include "settings_manager.hpp"
 
 class XRefresh;
 
 // Rewrites ~/.gtkrc-2.0 to include `theme`, keeping the old settings below
 // the marker line, then tells running GTK+ 2.0 programs to re-read it.
-// With --gtk3, set_gtk3_theme instead. False, with a message on standard
-// error, when the theme is not installed, the file cannot be read or
-// replaced, or no X display can be reached; the file is then unchanged.
+// With --gtk3 also GTK 3's and 4's settings.ini and the XSETTINGS
+// managers that run (set_gtk3_theme.cpp). One switch at a time; a switch
+// that finds a later pick waiting leaves the work to it. Everything is
+// checked before a file is replaced. False, with a message on standard
+// error saying what was written and what was not, when it fails.
 bool set_theme(std::string theme);
 
-// The GTK 3 and 4 switch (set_gtk3_theme.cpp): ~/.gtkrc-2.0 as above when
-// the theme has gtk-2.0/gtkrc, GTK 3's and 4's settings.ini, and the
-// running XSETTINGS manager, if any.
-bool set_gtk3_theme(const std::string& theme);
+// A file that the switch rewrites, and its new text.
+struct Planned {
+    std::string path;
+    std::string content;
+    FileTime time = FileTime::now;
+};
 
-// The steps of a GTK+ 2.0 switch, which both switches take.
-struct Gtk2Switch {
-    RcRead old;           // the rc file as it was
-    std::string content;  // cleaned, then the new file
+// What a switch writes and tells.
+struct SwitchPlan {
+    std::string theme;
+    bool gtk2 = false;            // files.front() is ~/.gtkrc-2.0
+    std::vector<Planned> files;   // in the order they are written
+    ManagerSurvey survey;         // --gtk3: the managers to tell
 };
 
 // A message on standard error ("tintswap: TEXT"); false.
 bool tintswap_fails(const std::string& text);
-std::string gtkrc_path();
-bool read_cleaned_rc(const std::string& gtkrcp, std::ostream* trace, Gtk2Switch& gtk2);
-void format_rc(const std::string& theme_dir, std::ostream* trace, Gtk2Switch& gtk2);
+
+// Adds the new text of `path` to the plan, made by `rewrite` from its old
+// text; false, with a message, when it cannot be read or must not be
+// replaced.
+bool plan_file(const std::string& path, std::string (*rewrite)(const std::string&, const std::string&),
+               SwitchPlan& plan);
+
+// The GTK 3 and 4 part of the plan (set_gtk3_theme.cpp): the settings.ini
+// files, and the managers of every screen with their files; false, with
+// a message, when one cannot be read or a manager cannot be told.
+bool plan_gtk3(XRefresh& display, SwitchPlan& plan);
+
 // Says on standard error when GTK2_RC_FILES hides `gtkrcp`.
 void note_rc_files_setting(const std::string& gtkrcp);
-void tell_gtk2_programs(XRefresh& display);

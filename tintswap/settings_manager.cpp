@@ -2,61 +2,43 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
-#include <vector>
 
 #include "fspath.hpp"
 #include "helpers.hpp"
-#include "themes.hpp"
+#include "process_info.hpp"
+#include "x11_refresh.hpp"
+#include "xsettingsd_config.hpp"
 
 extern char** environ;
 
 namespace {
 
-// The NUL-separated words of a /proc file (cmdline, environ).
-std::vector<std::string> words_of(const std::string& path)
-{
-    std::vector<std::string> words;
-    std::string text = read_small_file(path);
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\0', at);
-        if (end == std::string::npos)
-            end = text.size();
-        words.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return words;
-}
+const char* const kNames[] = {"xsettingsd", "PekWM's pekwm_sys", "xfsettingsd", "gnome-settings-daemon"};
 
-// "host:N.S" as "host:N", so that ":0" and ":0.0" name the same display.
-std::string display_of(std::string display)
+bool known_kind(const std::string& comm, SettingsManager::Kind& kind)
 {
-    std::size_t colon = display.rfind(':');
-    if (colon == std::string::npos)
-        return display;
-    std::size_t dot = display.find('.', colon);
-    if (dot != std::string::npos)
-        display.erase(dot);
-    if (display.compare(0, colon, "unix") == 0)
-        display.erase(0, colon);
-    return display;
-}
-
-std::string environment_display(pid_t pid)
-{
-    for (const std::string& word : words_of("/proc/" + std::to_string(pid) + "/environ")) {
-        if (word.compare(0, 8, "DISPLAY=") == 0)
-            return display_of(word.substr(8));
+    const std::pair<const char*, SettingsManager::Kind> kinds[] = {
+        {"xsettingsd", SettingsManager::Kind::xsettingsd},
+        {"pekwm_sys", SettingsManager::Kind::pekwm_sys},
+        {"xfsettingsd", SettingsManager::Kind::xfsettingsd},
+        {"gsd-xsettings", SettingsManager::Kind::gnome}};
+    for (const auto& [name, value] : kinds) {
+        if (comm == name) {
+            kind = value;
+            return true;
+        }
     }
-    return "";
+    return false;
 }
 
 // An installed command: `name` in PATH.
@@ -75,61 +57,180 @@ std::string installed(const std::string& name)
     return "";
 }
 
-// The file that a running xsettingsd reads: its -c or --config, else
-// ~/.xsettingsd, else ~/.config/xsettingsd/xsettingsd.conf when only that
-// one is there.
-std::string xsettingsd_config(pid_t pid)
-{
-    const std::string proc = "/proc/" + std::to_string(pid);
-    std::vector<std::string> args = words_of(proc + "/cmdline");
-    std::string given;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if ((arg == "-c" || arg == "--config") && i + 1 < args.size())
-            given = args[++i];
-        else if (arg.compare(0, 9, "--config=") == 0)
-            given = arg.substr(9);
-        else if (arg.compare(0, 2, "-c") == 0 && arg.size() > 2)
-            given = arg.substr(2);
-    }
-    if (!given.empty() && given.front() != '/') {
-        char cwd[4096];
-        ssize_t n = ::readlink((proc + "/cwd").c_str(), cwd, sizeof cwd);
-        if (n > 0)
-            given = path_join(std::string(cwd, static_cast<std::size_t>(n)), given);
-    }
-    if (!given.empty())
-        return given;
-    const std::string home = path_join(HomePath, ".xsettingsd");
-    const std::string xdg = path_join(HomePath, ".config/xsettingsd/xsettingsd.conf");
-    if (::access(home.c_str(), F_OK) != 0 && ::access(xdg.c_str(), F_OK) == 0)
-        return xdg;
-    return home;
-}
-
+// `name` beside the program that the process runs, else in PATH.
 std::string beside(pid_t pid, const std::string& name)
 {
-    char exe[4096];
-    ssize_t n = ::readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), exe, sizeof exe);
-    if (n > 0) {
-        std::string path(exe, static_cast<std::size_t>(n));
-        std::string candidate = path.substr(0, path.rfind('/') + 1) + name;
+    const std::string exe = process_exe(pid);
+    if (!exe.empty()) {
+        std::string candidate = exe.substr(0, exe.rfind('/') + 1) + name;
         if (::access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }
     return installed(name);
 }
 
-// Runs `argv` (no shell) and waits; its exit status, or -1 when it cannot
-// be started.
-int run_command(const std::vector<std::string>& argv)
+// The session bus that the process is on: its DBUS_SESSION_BUS_ADDRESS,
+// else the bus of its XDG_RUNTIME_DIR; "" when it has neither. Its
+// commands are sent there: without one, they would start a bus of their
+// own, and wait for a manager that is not on it.
+std::string session_bus(pid_t pid)
+{
+    std::string address, runtime;
+    if (process_env(pid, "DBUS_SESSION_BUS_ADDRESS", address) && !address.empty())
+        return address;
+    struct stat st;
+    if (process_env(pid, "XDG_RUNTIME_DIR", runtime) && ::stat((runtime + "/bus").c_str(), &st) == 0 &&
+        S_ISSOCK(st.st_mode))
+        return "unix:path=" + runtime + "/bus";
+    return "";
+}
+
+std::string window_text(unsigned long window)
+{
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", window);
+    return hex;
+}
+
+std::string screen_text(int screen)
+{
+    return "screen " + std::to_string(screen);
+}
+
+// "PROGRAM (process N)" for a process of any kind.
+std::string process_text(pid_t pid)
+{
+    const ProcessInfo info = process_info(pid);
+    SettingsManager::Kind kind;
+    const std::string name = known_kind(info.comm, kind) ? kNames[static_cast<int>(kind)] : info.comm;
+    return (name.empty() ? std::string("a program") : name) + " (process " + std::to_string(pid) + ")";
+}
+
+// The programs behind the screen's other XSETTINGS windows, for messages.
+std::string others_on(XRefresh& display, int screen, unsigned long owner, pid_t pid)
+{
+    std::string text;
+    for (unsigned long window : display.otherSettingsWindows(screen, owner)) {
+        const pid_t other = display.windowPid(window);
+        if (other == pid)
+            continue;
+        text += (text.empty() ? "" : " and ") +
+                (other != 0 ? process_text(other) : "the program of window " + window_text(window));
+    }
+    return text;
+}
+
+// xsettingsd installs its SIGHUP handler only once it serves every screen:
+// while it starts, or waits for the manager it replaces to end, SIGHUP
+// would end it. Waited for briefly, for one that is just starting.
+bool handles_sighup(pid_t pid)
+{
+    const unsigned long long bit = 1ull << (SIGHUP - 1);
+    for (int i = 0; i < 50; ++i) {
+        if (process_info(pid).caught & bit)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Why xsettingsd cannot be told, or "": its file filled in.
+std::string check_xsettingsd(XRefresh& display, int screen, unsigned long owner, SettingsManager& manager)
+{
+    const std::string who = describe(manager);
+    if (!handles_sighup(manager.pid)) {
+        const std::string others = others_on(display, screen, owner, manager.pid);
+        if (!others.empty())
+            return who + " has taken the XSETTINGS selection of " + screen_text(screen) + " from " + others +
+                   ", which still runs, and waits for it to end: until then neither can be told a theme. Keep one "
+                   "settings manager: with PekWM 0.4, pekwm_sys is one, so end xsettingsd (kill " +
+                   std::to_string(manager.pid) + ") and take it out of ~/.pekwm/start; or end the other. Then pick "
+                   "the theme again";
+        return who + " does not yet handle SIGHUP, which would end it instead of reloading its settings; pick the "
+                     "theme again once it has started";
+    }
+    const XsettingsdFile file = xsettingsd_config(manager.pid);
+    if (file.path.empty())
+        return who + " reads none of its settings files now; pick the theme again once it runs with one";
+    if (file.shared)
+        return who + " reads " + file.path + ", a file for every user of this machine, which tintswap leaves "
+               "alone. Copy it to ~/.xsettingsd, restart xsettingsd, and pick the theme again";
+    manager.config = file.path;
+    return "";
+}
+
+// Why the manager cannot be told, or "": its kind and what telling it
+// takes filled in.
+std::string check_manager(XRefresh& display, int screen, unsigned long owner, SettingsManager& manager)
+{
+    const ProcessInfo info = process_info(manager.pid);
+    const std::string owns = ", the XSETTINGS manager of " + screen_text(screen) + ",";
+    if (!known_kind(info.comm, manager.kind))
+        return process_text(manager.pid) + owns + " is no manager that tintswap can tell a theme. Choose the theme "
+               "in that program's own settings, or leave out --gtk3 to switch GTK+ 2.0 programs alone";
+    if (info.uid != ::getuid())
+        return describe(manager) + owns + " runs as another user (uid " + std::to_string(info.uid) +
+               "), so tintswap cannot tell it a theme";
+    if (info.state == 'T' || info.state == 't')
+        return describe(manager) + owns + " is stopped. Let it go on (kill -CONT " + std::to_string(manager.pid) +
+               ") and pick the theme again";
+    switch (manager.kind) {
+    case SettingsManager::Kind::xsettingsd: return check_xsettingsd(display, screen, owner, manager);
+    case SettingsManager::Kind::pekwm_sys: {
+        manager.command = beside(manager.pid, "pekwm_ctrl");
+        std::string home;
+        if (process_env(manager.pid, "HOME", home) && !home.empty())
+            manager.saved = path_join(home, ".pekwm/xsettings.save");
+        break;
+    }
+    case SettingsManager::Kind::xfsettingsd: manager.command = installed("xfconf-query"); break;
+    case SettingsManager::Kind::gnome: manager.command = installed("gsettings"); break;
+    }
+    if (manager.command.empty())
+        return describe(manager) + owns + " is told through " +
+               (manager.kind == SettingsManager::Kind::pekwm_sys  ? "pekwm_ctrl"
+                : manager.kind == SettingsManager::Kind::xfsettingsd ? "xfconf-query"
+                                                                     : "gsettings") +
+               ", which is not installed";
+    if (manager.kind == SettingsManager::Kind::xfsettingsd || manager.kind == SettingsManager::Kind::gnome) {
+        manager.bus = session_bus(manager.pid);
+        if (manager.bus.empty())
+            return describe(manager) + owns + " runs without a session bus that tintswap can find, and it is told "
+                                              "through one";
+    }
+    return "";
+}
+
+// Runs `argv` (no shell) with `bus` as its session bus when given, its
+// output on standard error or nowhere; waits. Its exit status, or -1 when
+// it cannot be started.
+int run_command(const std::vector<std::string>& argv, const std::string& bus, bool debug)
 {
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) {
+        if (bus.empty() || std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
+            env_text.push_back(*e);
+    }
+    if (!bus.empty())
+        env_text.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+    std::vector<char*> env;
+    for (std::string& e : env_text)
+        env.push_back(e.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (debug)
+        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid;
-    if (::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status;
     while (::waitpid(pid, &status, 0) < 0) {
@@ -141,63 +242,48 @@ int run_command(const std::vector<std::string>& argv)
 
 } // namespace
 
-SettingsManager find_settings_manager()
+ManagerSurvey find_settings_managers(XRefresh& display)
 {
-    const char* ours = std::getenv("DISPLAY");
-    const std::string display = display_of(ours ? ours : "");
-    SettingsManager found[5];
-    DIR* proc = ::opendir("/proc");
-    while (const dirent* d = proc ? ::readdir(proc) : nullptr) {
-        if (!std::isdigit(static_cast<unsigned char>(d->d_name[0])))
+    ManagerSurvey survey;
+    for (int screen = 0; screen < display.screenCount(); ++screen) {
+        const unsigned long owner = display.settingsOwner(screen);
+        if (owner == 0)
             continue;
-        const pid_t pid = static_cast<pid_t>(std::atol(d->d_name));
-        const std::string dir = std::string("/proc/") + d->d_name;
-        struct stat st;
-        if (::stat(dir.c_str(), &st) != 0 || st.st_uid != ::getuid())
-            continue;
-        std::string comm = read_small_file(dir + "/comm");
-        if (!comm.empty() && comm.back() == '\n')
-            comm.pop_back();
-        SettingsManager::Kind kind = comm == "xsettingsd"      ? SettingsManager::Kind::xsettingsd
-                                     : comm == "pekwm_sys"     ? SettingsManager::Kind::pekwm_sys
-                                     : comm == "xfsettingsd"   ? SettingsManager::Kind::xfsettingsd
-                                     : comm == "gsd-xsettings" ? SettingsManager::Kind::gnome
-                                                               : SettingsManager::Kind::none;
-        auto& slot = found[static_cast<int>(kind)];
-        if (kind == SettingsManager::Kind::none || slot.pid != 0 || environment_display(pid) != display)
-            continue;
-        slot.kind = kind;
-        slot.pid = pid;
-    }
-    if (proc)
-        ::closedir(proc);
-
-    for (auto kind : {SettingsManager::Kind::xsettingsd, SettingsManager::Kind::pekwm_sys,
-                      SettingsManager::Kind::xfsettingsd, SettingsManager::Kind::gnome}) {
-        SettingsManager manager = found[static_cast<int>(kind)];
-        if (manager.pid == 0)
-            continue;
-        switch (kind) {
-        case SettingsManager::Kind::xsettingsd: manager.config = xsettingsd_config(manager.pid); return manager;
-        case SettingsManager::Kind::pekwm_sys: manager.command = beside(manager.pid, "pekwm_ctrl"); return manager;
-        case SettingsManager::Kind::xfsettingsd: manager.command = installed("xfconf-query"); break;
-        case SettingsManager::Kind::gnome: manager.command = installed("gsettings"); break;
-        case SettingsManager::Kind::none: break;
+        const pid_t pid = display.windowPid(owner);
+        if (pid == 0) {
+            survey.refusal = "the XSETTINGS manager of " + screen_text(screen) + " (window " + window_text(owner) +
+                             ") is a program that tintswap cannot find on this machine, so it cannot tell it a theme";
+            return survey;
         }
-        if (!manager.command.empty())
-            return manager;
+        bool known = false;
+        for (SettingsManager& manager : survey.managers) {
+            if (manager.pid == pid) {
+                manager.screens.push_back(screen);
+                known = true;
+            }
+        }
+        if (known)
+            continue;
+        SettingsManager manager;
+        manager.pid = pid;
+        manager.screens.push_back(screen);
+        survey.refusal = check_manager(display, screen, owner, manager);
+        if (!survey.refusal.empty())
+            return survey;
+        survey.managers.push_back(manager);
     }
-    return {};
+    return survey;
 }
 
 std::string describe(const SettingsManager& manager)
 {
-    const char* names[] = {"no XSETTINGS manager", "xsettingsd", "PekWM's pekwm_sys", "xfsettingsd",
-                           "gnome-settings-daemon"};
-    std::string text = names[static_cast<int>(manager.kind)];
-    if (manager.pid != 0)
-        text += " (process " + std::to_string(manager.pid) + ")";
-    return text;
+    return std::string(kNames[static_cast<int>(manager.kind)]) + " (process " + std::to_string(manager.pid) + ")";
+}
+
+bool process_alive(pid_t pid)
+{
+    const ProcessInfo info = process_info(pid);
+    return info.exists && info.state != 'Z' && info.state != 'X';
 }
 
 std::string pekwm_word(const std::string& text)
@@ -211,17 +297,14 @@ std::string pekwm_word(const std::string& text)
     return word;
 }
 
-bool tell_theme(const SettingsManager& manager, const std::string& name, std::string& error)
+bool tell_theme(const SettingsManager& manager, const std::string& name, bool debug, std::string& error)
 {
-    if (manager.kind == SettingsManager::Kind::none)
-        return true;
-    if (::kill(manager.pid, 0) != 0 && errno == ESRCH) {
+    if (!process_alive(manager.pid)) {
         error = describe(manager) + " is gone";
         return false;
     }
     std::vector<std::vector<std::string>> commands;
     switch (manager.kind) {
-    case SettingsManager::Kind::none: return true;
     case SettingsManager::Kind::xsettingsd:
         if (::kill(manager.pid, SIGHUP) != 0) {
             error = describe(manager) + " could not be told to read " + manager.config + ": " + std::strerror(errno);
@@ -239,15 +322,47 @@ bool tell_theme(const SettingsManager& manager, const std::string& name, std::st
         break;
     }
     for (const auto& argv : commands) {
-        if (argv[0].empty()) {
-            error = describe(manager) + " runs, but its command is not installed";
-            return false;
-        }
-        int status = run_command(argv);
+        const int status = run_command(argv, manager.bus, debug);
         if (status != 0) {
-            error = describe(manager) + ": " + argv[0] + (status < 0 ? " could not be started" : " failed (status " + std::to_string(status) + ")");
+            error = describe(manager) + ": " + argv[0] +
+                    (status < 0 ? " could not be started" : " failed (status " + std::to_string(status) + ")");
             return false;
         }
     }
     return true;
+}
+
+namespace {
+
+// The line for Net/ThemeName that pekwm_sys saves, in its own quoting.
+std::string saved_line(const std::string& name)
+{
+    std::string line = "\t\"Net/ThemeName\" = \"s";
+    for (char c : name) {
+        if (c == '\\' || c == '"')
+            line += '\\';
+        line += c;
+    }
+    return line + "\"\n";
+}
+
+} // namespace
+
+bool pekwm_sys_saved(const SettingsManager& manager, const std::string& name, double told)
+{
+    if (manager.saved.empty())
+        return true;
+    const std::string line = saved_line(name);
+    bool written = false;
+    // pekwm_ctrl returns once PekWM has the command; pekwm_sys saves soon after.
+    for (int i = 0; i < 100; ++i) {
+        struct stat st;
+        written = ::stat(manager.saved.c_str(), &st) == 0 &&
+                  static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9 >= told - 0.01;
+        const std::string text = written ? read_regular_file(manager.saved, 1 << 20) : "";
+        if (text.find(line) != std::string::npos && text.size() >= 2 && text.compare(text.size() - 2, 2, "}\n") == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !written;  // not written at all: it keeps its settings elsewhere
 }

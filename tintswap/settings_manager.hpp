@@ -1,30 +1,51 @@
-// The XSETTINGS manager that tells running GTK 3 and 4 programs (and GTK+
-// 2.0 ones) the theme: which one runs for this user and display, and how
-// to change its Net/ThemeName.
+// The XSETTINGS managers that tell running GTK 3 and 4 programs (and GTK+
+// 2.0 ones) the theme: the process that owns each screen's selection, as
+// the X server says, and how to change its Net/ThemeName.
 #pragma once
 #include <string>
 #include <sys/types.h>
+#include <vector>
+
+class XRefresh;
 
 struct SettingsManager {
-    enum class Kind { none, xsettingsd, pekwm_sys, xfsettingsd, gnome };
-    Kind kind = Kind::none;
+    enum class Kind { xsettingsd, pekwm_sys, xfsettingsd, gnome };
+    Kind kind = Kind::xsettingsd;
     pid_t pid = 0;
-    std::string config;   // xsettingsd: the file it reads
-    std::string command;  // pekwm_sys: its pekwm_ctrl; xfsettingsd: xfconf-query; gnome: gsettings
+    std::vector<int> screens;  // the screens whose selection it owns
+    std::string config;        // xsettingsd: the file it reads
+    std::string command;       // pekwm_sys: its pekwm_ctrl; xfsettingsd: xfconf-query; gnome: gsettings
+    std::string bus;           // xfsettingsd, gnome: the session bus it is on
+    std::string saved;         // pekwm_sys: the file that Sys XSave writes
 };
 
-// The one that runs for our user and DISPLAY, in this order: xsettingsd,
-// PekWM's pekwm_sys, xfsettingsd, gnome-settings-daemon (gsd-xsettings).
-// The two last count only when their command is installed.
-SettingsManager find_settings_manager();
+struct ManagerSurvey {
+    std::vector<SettingsManager> managers;  // one for each process, none when no manager runs
+    std::string refusal;                    // why running programs cannot be told; "" when they can
+};
+
+// The managers of every screen of `display`, each checked that it can be
+// told: a process of ours on this machine, not stopped, of a kind that
+// tintswap knows, able to take what it is sent (xsettingsd: SIGHUP caught,
+// a file of the user's own), and not caught in a hand-over to another.
+ManagerSurvey find_settings_managers(XRefresh& display);
 
 // "xsettingsd (process 1234)" and the like, for messages.
 std::string describe(const SettingsManager& manager);
 
 // Tells the manager the new theme: for xsettingsd, whose file the caller
-// has already rewritten, SIGHUP; for the others, their own command. False,
-// with `error` saying why, when that fails.
-bool tell_theme(const SettingsManager& manager, const std::string& name, std::string& error);
+// has already rewritten, SIGHUP; for the others, their own command (its
+// output on standard error with `debug`, else dropped). False, with
+// `error` saying why, when that fails.
+bool tell_theme(const SettingsManager& manager, const std::string& name, bool debug, std::string& error);
+
+// Whether pekwm_sys saved `name` for its next start (in the file it keeps
+// by default, written after `told`, seconds since the epoch), waited for
+// briefly; true too when it wrote no such file: it keeps them elsewhere.
+bool pekwm_sys_saved(const SettingsManager& manager, const std::string& name, double told);
+
+// Whether the process still runs.
+bool process_alive(pid_t pid);
 
 // A name as PekWM's word splitter reads it back: "\" before blanks,
 // quotes and backslashes.

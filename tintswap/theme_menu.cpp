@@ -18,9 +18,23 @@ void list_themes()
 
 namespace {
 
+// The themes of the menu. GTK 3's settings cannot hold every name: a
+// name that --gtk3 -s would refuse is left out of its menu.
 bool find_listed_themes()
 {
-    return options.gtk3 ? find_gtk3_themes() : find_themes();
+    if (!options.gtk3)
+        return find_themes();
+    find_gtk3_themes();
+    for (auto it = ThemePaths.begin(); it != ThemePaths.end();) {
+        if (settings_can_hold(it->first)) {
+            ++it;
+            continue;
+        }
+        if (options.debug)
+            std::cerr << "Left out, as GTK 3's settings cannot hold its name: " << it->second << std::endl;
+        it = ThemePaths.erase(it);
+    }
+    return !ThemePaths.empty();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "dirscan.hpp"
 #include "fspath.hpp"
+#include "utf8.hpp"
 
 ThemeMap ThemePaths;
 std::string HomePath;
@@ -143,6 +144,19 @@ std::string xdg_dir(const char* variable, const std::string& fallback)
 
 } // namespace
 
+namespace {
+
+void add_once(std::vector<std::string>& dirs, const std::string& dir)
+{
+    for (const std::string& known : dirs) {
+        if (known == dir)
+            return;
+    }
+    dirs.push_back(dir);
+}
+
+} // namespace
+
 std::vector<std::string> gtk3_theme_dirs()
 {
     std::vector<std::string> dirs = {path_join(xdg_dir("XDG_DATA_HOME", path_join(HomePath, ".local/share")), "themes"),
@@ -155,10 +169,20 @@ std::vector<std::string> gtk3_theme_dirs()
         if (colon == std::string::npos)
             colon = list.size();
         if (colon > start && list[start] == '/')
-            dirs.push_back(path_join(list.substr(start, colon - start), "themes"));
+            add_once(dirs, path_join(list.substr(start, colon - start), "themes"));
     }
-    dirs.push_back(system_theme_dir());
+    add_once(dirs, system_theme_dir());
     return dirs;
+}
+
+std::string gtk2_theme_dir(const std::string& name)
+{
+    for (const std::string& dir : gtk3_theme_dirs()) {
+        const std::string path = path_join(dir, name);
+        if (is_theme(path))
+            return path;
+    }
+    return "";
 }
 
 bool find_gtk3_themes()
@@ -168,4 +192,15 @@ bool find_gtk3_themes()
             scan_folder(dir, true);
     }
     return !ThemePaths.empty();
+}
+
+bool settings_can_hold(const std::string& name)
+{
+    for (std::size_t at = 0; at < name.size();) {
+        const std::size_t length = utf8_char_length(std::string_view(name).substr(at));
+        if (length == 0 || static_cast<unsigned char>(name[at]) < 0x20 || name[at] == 0x7f)
+            return false;
+        at += length;
+    }
+    return true;
 }

@@ -25,7 +25,13 @@ bool find_themes();
 // GTK 3's theme folders, in the order it searches them: $XDG_DATA_HOME/themes
 // (~/.local/share/themes), ~/.themes, the themes folder of each
 // $XDG_DATA_DIRS entry (/usr/local/share:/usr/share), the system folder.
+// A folder that more than one setting names counts once.
 std::vector<std::string> gtk3_theme_dirs();
+
+// The first of those folders whose theme `name` has gtk-2.0/gtkrc: the
+// one for GTK+ 2.0, where another holds its GTK 3 part alone. "" when
+// none has.
+std::string gtk2_theme_dir(const std::string& name);
 
 // Scans those folders for themes of GTK 3 (gtk-3.0/gtk.css) or GTK+ 2.0
 // (gtk-2.0/gtkrc), regular files after links; the first folder that holds
@@ -36,3 +42,7 @@ bool find_gtk3_themes();
 // The system theme directory, as GTK+ 2.0 finds it: $GTK_DATA_PREFIX/share/themes,
 // or that of the prefix GTK+ was built with (a build setting; Debian's: /usr).
 std::string system_theme_dir();
+
+// Whether GTK 3's settings and XSETTINGS can hold the name: UTF-8 text
+// without control characters.
+bool settings_can_hold(const std::string& name);

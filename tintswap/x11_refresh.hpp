@@ -1,8 +1,11 @@
-// Telling the running GTK+ 2.0 programs to re-read their rc files, as GDK
-// 2 does it, through libX11. Only a switch opens a display: the listing
-// modes never touch X.
+// The switch's connection to the X display: telling the running GTK+ 2.0
+// programs to re-read their rc files, as GDK 2 does it, and reading what
+// the XSETTINGS managers of each screen publish. Only a switch opens a
+// display: the listing modes never touch X.
 #pragma once
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 class XRefresh {
 public:
@@ -21,16 +24,40 @@ public:
     // that holds none, to that child; then waits until the server has them.
     void broadcast();
 
-    // The Net/ThemeName that the XSETTINGS manager of screen 0 publishes,
-    // waited for (up to `seconds`) until it is `name`; false when it is
-    // not by then (no manager, or one that did not take the change).
-    // Wakes the manager first with a message to its window, as xsettingsd
-    // reloads on SIGHUP only between two events.
-    bool published(const std::string& name, double seconds);
+    int screenCount() const;
+
+    // The window that owns the screen's _XSETTINGS_Sn selection: that of
+    // its XSETTINGS manager; 0 when none runs (xsettings_view.cpp).
+    unsigned long settingsOwner(int screen);
+
+    // The process that made `window`, as the X server knows it (the
+    // X-Resource extension, for clients on this machine), else as the
+    // window's _NET_WM_PID says when its WM_CLIENT_MACHINE is this host;
+    // 0 when neither tells.
+    pid_t windowPid(unsigned long window);
+
+    // The windows among the root's children, other than `owner`, that
+    // still carry XSETTINGS data: managers that gave the selection up, or
+    // never got it, and still run.
+    std::vector<unsigned long> otherSettingsWindows(int screen, unsigned long owner);
+
+    // Net/ThemeName in the XSETTINGS data of `window`, and whether it has one.
+    bool publishedTheme(unsigned long window, std::string& name);
+
+    // Waits (up to `seconds`) until the manager that owns the screen's
+    // selection publishes Net/ThemeName `name`: true then. False when it
+    // does not by then, or sooner when the selection changes hands or
+    // `alive` says the manager is gone. Wakes the manager first with a
+    // message to its window, as xsettingsd reloads on SIGHUP only between
+    // two events.
+    bool published(int screen, const std::string& name, double seconds, bool (*alive)(pid_t), pid_t pid);
 
     // What a display that goes away ends the run with, and says.
-    static void onLostDisplay(int status, const char* message);
+    static void onLostDisplay(int status, const std::string& message);
 
 private:
+    // A message that wakes the program of `window` from its wait for X events.
+    void wake(unsigned long window);
+
     void* mDisplay = nullptr;  // Display*
 };

@@ -149,7 +149,8 @@ TEST_F(Tintswap, FailedWriteKeepsTheOldFile)
 
     RunResult limited = tintswap({"-s", "Foo"}, {"prlimit", "--fsize=100", "--"});
     EXPECT_EQ(limited.status, 1);
-    EXPECT_NE(limited.err.find("tintswap: cannot write " + rc + ": File too large; the old file is unchanged"),
+    EXPECT_NE(limited.err.find("tintswap: cannot write " + rc + ": File too large; the old file is unchanged; nothing "
+                               "changed\n"),
               std::string::npos)
         << limited.err;
     EXPECT_EQ(read_file(rc), old);
@@ -165,7 +166,7 @@ TEST_F(Tintswap, ReadOnlyHomeKeepsTheOldFile)
     RunResult r = tintswap_unprivileged({"-s", "Foo"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tintswap: cannot create a new file beside " + rc +
-                         ": Permission denied; the old file is unchanged\n");
+                         ": Permission denied; the old file is unchanged; nothing changed\n");
     EXPECT_EQ(read_file(rc), "mine\n");
 }
 

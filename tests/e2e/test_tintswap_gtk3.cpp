@@ -126,21 +126,26 @@ TEST_F(Gtk3, WithoutAManagerTheNextStartShowsIt)
 }
 
 // PekWM's pekwm_sys, told through pekwm_ctrl, and a manager that fails:
-// status 1, and the message names the files already written. The pekwm_sys
-// here is a stand-in (a process of that name, which publishes nothing)
-// beside a pekwm_ctrl that records its arguments; the real one is in the
-// pekwm tests.
+// status 1, and the message names the files already written; GTK+ 2.0
+// programs follow the file all the same. The pekwm_sys here is a stand-in
+// (a manager of that name, which publishes nothing new) beside a
+// pekwm_ctrl that records its arguments; the real one is in the pekwm
+// tests.
 TEST_F(Gtk3, PekwmSysIsToldAndAFailureIsNamed)
 {
+    NEEDS_GTK_PROBE();
     theme3(user, "Deep Ocean", "#0000ff");
     const std::string bin = tmp.mkdir("bin");
-    std::filesystem::copy_file("/bin/sleep", bin + "/pekwm_sys");
+    std::filesystem::copy_file(SETTINGS_OWNER_BIN, bin + "/pekwm_sys");
     const std::string log = tmp / "ctrl.log";
-    tmp.write("bin/pekwm_ctrl", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log + "'\nexit ${CTRL_STATUS:-0}\n");
+    tmp.write("bin/pekwm_ctrl", "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log + "'\necho _OK\nexit ${CTRL_STATUS:-0}\n");
     ::chmod((bin + "/pekwm_ctrl").c_str(), 0755);
     RunOptions options;
     options.env = env;
-    Background sys({bin + "/pekwm_sys", "60"}, options);
+    Background sys({bin + "/pekwm_sys"}, options);
+    ASSERT_EQ(sys.waitForLine([](const std::string& l) { return l == "ready"; }), "ready");
+    Probe gtk2(env, x.display());
+    ASSERT_TRUE(gtk2.mapped);
 
     RunResult r = tintswap({"-s", "Deep Ocean", "--gtk3"});
     // Told, and told again while nothing publishes the name.
@@ -150,20 +155,19 @@ TEST_F(Gtk3, PekwmSysIsToldAndAFailureIsNamed)
     for (std::size_t at = 0; at < calls.size(); at += told.size())
         EXPECT_EQ(calls.substr(at, told.size()), told);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("PekWM's pekwm_sys (process " + std::to_string(sys.pid()) +
-                         ") does not publish the theme (Net/ThemeName) after it was told"),
+    EXPECT_EQ(r.out, "") << "pekwm_ctrl's replies are no output of tintswap";
+    const std::string who = "PekWM's pekwm_sys (process " + std::to_string(sys.pid()) + ")";
+    EXPECT_NE(r.err.find(who + " does not publish the theme (Net/ThemeName) on screen 0 after it was told; written: " +
+                         rc + ", " + ini("gtk-3.0") + ", " + ini("gtk-4.0") +
+                         "; running GTK+ 2.0 programs were told; running GTK 3 and 4 programs were not told\n"),
               std::string::npos)
         << r.err;
+    EXPECT_TRUE(gtk2.shows(kBlue));
 
     env["CTRL_STATUS"] = "3";
     r = tintswap({"-s", "Deep Ocean", "--gtk3"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("PekWM's pekwm_sys (process " + std::to_string(sys.pid()) + "): " + bin +
-                         "/pekwm_ctrl failed (status 3)"),
-              std::string::npos)
-        << r.err;
-    EXPECT_NE(r.err.find("written: " + rc + ", " + ini("gtk-3.0") + ", " + ini("gtk-4.0")), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find(who + ": " + bin + "/pekwm_ctrl failed (status 3)"), std::string::npos) << r.err;
 }
 
 // Everything is checked before a file is written: an unreadable settings

@@ -30,6 +30,7 @@ protected:
         env["HOME"] = home;
         env["GTK_DATA_PREFIX"] = tmp / "prefix";
         env["GTK2_RC_FILES"] = std::nullopt;
+        env["XDG_RUNTIME_DIR"] = tmp.mkdir("runtime");  // the switches' lock
     }
 
     // A theme whose windows have the background `colour`.

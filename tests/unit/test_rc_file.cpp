@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -106,9 +107,11 @@ TEST(RcFile, FailureNamesTheFileAndChangesNothing)
 }
 
 // GTK+ 2.0 sees a switch only when the seconds of the name's modification
-// time changed: each replace changes them, without waiting, also through
-// a link (whose own time GTK+ looks at).
-TEST(RcFile, EachReplaceChangesTheSecondsOfTheTime)
+// time grew: each replace makes them grow, also through a link (whose own
+// time GTK+ looks at), never more than a second ahead of the clock (a
+// later edit by hand must show too); a time far ahead goes back to the
+// clock's.
+TEST(RcFile, EachReplaceMakesTheSecondsOfTheTimeGrow)
 {
     TempDir tmp;
     std::string rc = tmp.write(".gtkrc-2.0", "old");
@@ -117,14 +120,22 @@ TEST(RcFile, EachReplaceChangesTheSecondsOfTheTime)
     for (const std::string& name : {rc, link}) {
         struct stat before, after;
         ASSERT_EQ(::lstat(name.c_str(), &before), 0);
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_EQ(replace_file(name, "new " + std::to_string(i)), "");
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(replace_file(name, "new " + std::to_string(i), FileTime::newer), "");
             ASSERT_EQ(::lstat(name.c_str(), &after), 0);
-            EXPECT_NE(after.st_mtime, before.st_mtime) << name << " " << i;
+            EXPECT_GT(after.st_mtime, before.st_mtime) << name << " " << i;
+            EXPECT_LE(after.st_mtime, std::time(nullptr) + 1) << name << " " << i;
             before = after;
         }
     }
     EXPECT_TRUE(is_link(link));
+
+    const timespec ahead[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 200, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, rc.c_str(), ahead, 0), 0);
+    ASSERT_EQ(replace_file(rc, "back", FileTime::newer), "");
+    struct stat st;
+    ASSERT_EQ(::stat(rc.c_str(), &st), 0);
+    EXPECT_LE(st.st_mtime, std::time(nullptr) + 1);
 }
 
 // As root, for another user: the new file is that user's, with the old
@@ -157,8 +168,12 @@ TEST(RcFile, LeftoversOfKilledSwitchesAreRemoved)
 {
     TempDir tmp;
     std::string rc = tmp.write(".gtkrc-2.0", "old");
-    tmp.write(".gtkrc-2.0.tintswap-Ab3xY9", "left by a killed switch");
+    std::string killed = tmp.write(".gtkrc-2.0.tintswap-Ab3xY9", "left by a killed switch");
     std::string busy = tmp.write(".gtkrc-2.0.tintswap-Busy01", "being written");
+    tmp.write(".gtkrc-2.0.tintswap-Fresh1", "made by a switch that has not locked it yet");
+    const timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+    for (const std::string& file : {killed, busy})
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
     int lock = ::open(busy.c_str(), O_RDONLY);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
     for (const char* other : {".gtkrc-2.0.tintswap-Ab3xY", ".gtkrc-2.0.tintswap-Ab3xY9z", "x.gtkrc-2.0.tintswap-Ab3xY9",
@@ -174,5 +189,6 @@ TEST(RcFile, LeftoversOfKilledSwitchesAreRemoved)
     EXPECT_EQ(left, (std::vector<std::string>{".gtkrc-2.0", ".gtkrc-2.0.bak", ".gtkrc-2.0.tintswap-Ab-xY9",
                                               ".gtkrc-2.0.tintswap-Ab3xY", ".gtkrc-2.0.tintswap-Ab3xY9z",
                                               ".gtkrc-2.0.tintswap-Busy01", ".gtkrc-2.0.tintswap-Dir123",
+                                              ".gtkrc-2.0.tintswap-Fresh1",
                                               ".gtkrc-2.0.tintswap-Link12", "x.gtkrc-2.0.tintswap-Ab3xY9"}));
 }

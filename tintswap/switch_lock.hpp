@@ -1,0 +1,30 @@
+// One switch at a time for a user: a lock held from the first file read
+// to the last program told, so that the last pick wins everywhere; and a
+// count of the picks made, so that a switch whose pick a later one will
+// undo anyway leaves the work to it.
+#pragma once
+#include <string>
+
+class SwitchLock {
+public:
+    SwitchLock() = default;
+    ~SwitchLock();
+    SwitchLock(const SwitchLock&) = delete;
+    SwitchLock& operator=(const SwitchLock&) = delete;
+
+    // Counts this pick, then waits (up to `seconds`) for the lock: the file
+    // tintswap.lock in $XDG_RUNTIME_DIR, else in $XDG_CACHE_HOME
+    // (~/.cache); the count is in tintswap.picks beside it. Where no lock
+    // file can be made, nothing else can be written either: true without
+    // one. False, with `error` saying why, when another switch holds it
+    // too long or it cannot be locked.
+    bool take(double seconds, std::string& error);
+
+    // Whether a later pick came while this one waited.
+    bool superseded();
+
+private:
+    int mFd = -1;
+    int mPicks = -1;
+    unsigned long long mTicket = 0;
+};
