@@ -17,6 +17,10 @@ static void on_style_set(GtkWidget* widget, GtkStyle*, gpointer)
 
 static gboolean on_mapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
+    gchar* font = NULL;
+    g_object_get(gtk_settings_get_default(), "gtk-font-name", &font, NULL);
+    printf("font %s\n", font ? font : "");
+    g_free(font);
     printf("mapped\n");
     print_colour(widget);
     return FALSE;

@@ -1,9 +1,14 @@
 // A stand-in XSETTINGS manager for the tests: owns the selection of one
 // screen (-s N, default 0) and publishes Net/ThemeName (-t NAME, default
-// "Old"), as a manager of any name does once copied under that name.
-// Prints "ready" once it owns the selection; runs until it is ended.
+// "Old"), as a manager of any name does once copied under that name; with
+// -f FILE, on SIGUSR1, the name that FILE holds. Prints "ready" once it
+// owns the selection; runs until it is ended.
 #include <X11/Xlib.h>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -44,29 +49,45 @@ std::string settings_data(const std::string& theme)
     return out;
 }
 
+volatile sig_atomic_t Reload = 0;
+
+void on_usr1(int)
+{
+    Reload = 1;
+}
+
+void publish(Display* display, Window window, const std::string& theme)
+{
+    const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
+    const std::string data = settings_data(theme);
+    XChangeProperty(display, window, settings, settings, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XFlush(display);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int screen = 0;
-    std::string theme = "Old";
-    for (int opt; (opt = getopt(argc, argv, "s:t:")) != -1;) {
+    std::string theme = "Old", file;
+    for (int opt; (opt = getopt(argc, argv, "s:t:f:")) != -1;) {
         if (opt == 's')
             screen = std::atoi(optarg);
         else if (opt == 't')
             theme = optarg;
+        else if (opt == 'f')
+            file = optarg;
         else
             return 2;
     }
+    std::signal(SIGUSR1, on_usr1);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
         return 1;
     const Window root = RootWindow(display, screen);
     const Window window = XCreateSimpleWindow(display, root, -1, -1, 1, 1, 0, 0, 0);
-    const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
-    const std::string data = settings_data(theme);
-    XChangeProperty(display, window, settings, settings, 8, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    publish(display, window, theme);
     const Atom selection = XInternAtom(display, ("_XSETTINGS_S" + std::to_string(screen)).c_str(), False);
     XSetSelectionOwner(display, selection, window, CurrentTime);
     XSync(display, False);
@@ -75,7 +96,17 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
     for (;;) {
-        XEvent event;
-        XNextEvent(display, &event);
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+        }
+        pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+        ::poll(&fd, 1, 50);
+        if (Reload && !file.empty()) {
+            Reload = 0;
+            std::ifstream in(file);
+            std::getline(in, theme);
+            publish(display, window, theme);
+        }
     }
 }

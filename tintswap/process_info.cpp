@@ -1,8 +1,6 @@
 #include "process_info.hpp"
 
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,32 +20,13 @@ std::string link_target(const std::string& path)
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "";
 }
 
-double seconds(clockid_t clock)
-{
-    timespec now;
-    ::clock_gettime(clock, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// Fields 3 (state) and 22 (start time) of /proc/PID/stat; the command
-// name before them may hold blanks and parentheses.
-void read_stat(pid_t pid, ProcessInfo& info)
+// Field 3 of /proc/PID/stat, its state; the command name before it may
+// hold blanks and parentheses.
+char state_of(pid_t pid)
 {
     const std::string stat = read_small_file(proc(pid, "stat"));
     const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 2 >= stat.size())
-        return;
-    info.state = stat[close + 2];
-    const char* field = stat.c_str() + close + 2;  // field 3
-    for (int n = 3; n < 22 && *field; ++n) {
-        field = std::strchr(field, ' ');
-        if (field == nullptr)
-            return;
-        ++field;
-    }
-    // In clock ticks since boot: its age, taken from the time of day.
-    const double since_boot = std::strtod(field, nullptr) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    info.started = seconds(CLOCK_REALTIME) - (seconds(CLOCK_BOOTTIME) - since_boot);
+    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
 }
 
 unsigned long long caught_signals(pid_t pid)
@@ -70,7 +49,7 @@ ProcessInfo process_info(pid_t pid)
     info.comm = read_small_file(proc(pid, "comm"));
     if (!info.comm.empty() && info.comm.back() == '\n')
         info.comm.pop_back();
-    read_stat(pid, info);
+    info.state = state_of(pid);
     info.caught = caught_signals(pid);
     return info;
 }

@@ -11,7 +11,6 @@ struct ProcessInfo {
     char state = '?';              // R, S, T (stopped), Z, ...
     std::string comm;              // its command name
     unsigned long long caught = 0; // the signals it handles, bit N-1 for signal N
-    double started = 0;            // when it started, in seconds since the epoch
 };
 
 ProcessInfo process_info(pid_t pid);

@@ -110,12 +110,15 @@ void tell_gtk2_programs(XRefresh& display, Progress& progress)
 }
 
 // The file is written: GTK+ 2.0 programs follow it, whatever comes next.
-bool fail_after_writing(const std::string& text, XRefresh& display, const SwitchPlan& plan, Progress& progress)
+bool fail_after_writing(const std::string& text, XRefresh& display, const SwitchPlan& plan, Progress& progress,
+                        bool gtk3Told = false)
 {
     if (plan.gtk2 && !progress.written.empty() && !progress.gtk2Told)
         tell_gtk2_programs(display, progress);
     return tintswap_fails(text + "; " + progress.text() +
-                          (plan.survey.managers.empty() ? "" : "; running GTK 3 and 4 programs were not told"));
+                          (plan.survey.managers.empty() ? ""
+                           : gtk3Told                   ? "; running GTK 3 and 4 programs were told"
+                                                        : "; running GTK 3 and 4 programs were not told"));
 }
 
 bool write_files(XRefresh& display, const SwitchPlan& plan, Progress& progress)
@@ -126,6 +129,7 @@ bool write_files(XRefresh& display, const SwitchPlan& plan, Progress& progress)
         for (std::size_t slash = file.path.find('/', 1); slash != std::string::npos;
              slash = file.path.find('/', slash + 1))
             ::mkdir(file.path.substr(0, slash).c_str(), 0755);  // settings.ini's folders, where missing
+        const unsigned long others = other_links(file.path);
         const std::string error = replace_file(file.path, file.content, file.time);
         if (!error.empty())
             return fail_after_writing(error + "; the old file is unchanged", display, plan, progress);
@@ -133,11 +137,20 @@ bool write_files(XRefresh& display, const SwitchPlan& plan, Progress& progress)
         progress.written.push_back(file.path);
         XRefresh::onLostDisplay(1, "the X display went away; " + progress.text() +
                                        ", but running programs were not told");
-        if (const unsigned long others = other_links(file.path))
+        if (others != 0)
             std::cerr << "tintswap: " << file.path << " had " << others << " more name" << (others > 1 ? "s" : "")
                       << " (hard links), which keep the old text" << std::endl;
     }
     return true;
+}
+
+// xsettingsd reads again the file it found when it started.
+std::string unpublished_hint(const SettingsManager& manager)
+{
+    if (manager.kind != SettingsManager::Kind::xsettingsd)
+        return "";
+    return " to read " + manager.config + " (if that file came after xsettingsd started, it reads another of its "
+           "files: restart it)";
 }
 
 // Whether every screen of the manager publishes the theme.
@@ -173,13 +186,13 @@ bool tell_managers(XRefresh& display, const SwitchPlan& plan, Progress& progress
         }
         if (!published)
             return fail_after_writing(describe(manager) + " does not publish the theme (Net/ThemeName) on screen " +
-                                          std::to_string(failed) + " after it was told",
+                                          std::to_string(failed) + " after it was told" + unpublished_hint(manager),
                                       display, plan, progress);
         if (manager.kind == SettingsManager::Kind::pekwm_sys && !pekwm_sys_saved(manager, plan.theme, told))
-            std::cerr << "tintswap: " << describe(manager) << " could not save the theme in " << manager.saved
-                      << " (is the disk full?): running programs show it, but PekWM starts with the old one next "
-                         "time; pick the theme again once there is room"
-                      << std::endl;
+            return fail_after_writing(describe(manager) + " could not save the theme in " + manager.saved +
+                                          " (is the disk full?), so PekWM starts with the old one next time: pick "
+                                          "the theme again once there is room",
+                                      display, plan, progress, true);
     }
     return true;
 }

@@ -1,7 +1,5 @@
 #include "xsettingsd_config.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,17 +27,9 @@ std::string given_config(pid_t pid)
     return given;
 }
 
-// Readable now, and there when the process started (as far as the file
-// system keeps birth times).
-bool was_found(const std::string& path, double started)
+bool readable(const std::string& path)
 {
-    if (::access(path.c_str(), R_OK) != 0)
-        return false;
-    struct statx st;
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &st) != 0 || !(st.stx_mask & STATX_BTIME))
-        return true;
-    // Start times count in clock ticks: a little leeway.
-    return static_cast<double>(st.stx_btime.tv_sec) + st.stx_btime.tv_nsec / 1e9 <= started + 0.05;
+    return ::access(path.c_str(), R_OK) == 0;
 }
 
 } // namespace
@@ -49,14 +39,13 @@ XsettingsdFile xsettingsd_config(pid_t pid)
     const std::string given = given_config(pid);
     if (!given.empty())
         return {given, false};
-    const double started = process_info(pid).started;
     std::string home, config_home, config_dirs;
     const bool has_home = process_env(pid, "HOME", home) && !home.empty();
-    if (has_home && was_found(path_join(home, ".xsettingsd"), started))
+    if (has_home && readable(path_join(home, ".xsettingsd")))
         return {path_join(home, ".xsettingsd"), false};
     if (!process_env(pid, "XDG_CONFIG_HOME", config_home) || config_home.empty())
         config_home = has_home ? path_join(home, ".config") : "";
-    if (!config_home.empty() && was_found(path_join(config_home, "xsettingsd/xsettingsd.conf"), started))
+    if (!config_home.empty() && readable(path_join(config_home, "xsettingsd/xsettingsd.conf")))
         return {path_join(config_home, "xsettingsd/xsettingsd.conf"), false};
     if (!process_env(pid, "XDG_CONFIG_DIRS", config_dirs) || config_dirs.empty())
         config_dirs = "/etc";
@@ -65,7 +54,7 @@ XsettingsdFile xsettingsd_config(pid_t pid)
         if (colon == std::string::npos)
             colon = config_dirs.size();
         const std::string file = path_join(config_dirs.substr(start, colon - start), "xsettingsd/xsettingsd.conf");
-        if (colon > start && was_found(file, started))
+        if (colon > start && readable(file))
             return {file, true};
     }
     return {};

@@ -12,6 +12,7 @@ struct XsettingsdFile {
 // Its -c or --config (from the folder it runs in), else the first readable
 // one of ~/.xsettingsd, $XDG_CONFIG_HOME/xsettingsd/xsettingsd.conf
 // (~/.config) and DIR/xsettingsd/xsettingsd.conf for each DIR of
-// $XDG_CONFIG_DIRS (/etc), as its own environment gives them. A file made
-// after it started is passed over: it was not there to be found.
+// $XDG_CONFIG_DIRS (/etc), as its own environment gives them: the one it
+// finds when it starts again, and the one it read unless a file before it
+// in that order was made after it started.
 XsettingsdFile xsettingsd_config(pid_t pid);

@@ -11,43 +11,6 @@
 #include "quote.hpp"
 #include "tintswap_fixture.hpp"
 
-namespace {
-
-#define NEEDS_GTK3_PROBE()                                                                              \
-    if (std::string(GTK3_PROBE_BIN).empty() || std::string(GTK_PROBE_BIN).empty())                     \
-    GTEST_SKIP() << "GTK 3 and GTK+ 2.0 (libgtk-3-dev, libgtk2.0-dev) are needed for programs that show the switch"
-
-class Gtk3 : public Tintswap {
-protected:
-    void SetUp() override
-    {
-        Tintswap::SetUp();
-        config = tmp.mkdir("config");
-        env["XDG_CONFIG_HOME"] = config;
-        env["XDG_DATA_HOME"] = std::nullopt;
-        env["XDG_DATA_DIRS"] = tmp / "prefix/share";
-        env["GTK_THEME"] = std::nullopt;
-    }
-
-    // A theme for both toolkits, whose windows have the background `colour`.
-    std::string theme3(const std::string& dir, const std::string& name, const std::string& colour)
-    {
-        std::string path = theme(dir, name, colour);
-        std::filesystem::create_directories(path + "/gtk-3.0");
-        std::ofstream(path + "/gtk-3.0/gtk.css") << "window { background-color: " << colour << "; }\n";
-        return path;
-    }
-
-    std::string ini(const char* version) const { return config + "/" + version + "/settings.ini"; }
-
-    std::string config;
-};
-
-// GTK 3 prints colours as #rrggbb.
-const char kRed3[] = "#ff0000";
-const char kBlue3[] = "#0000ff";
-
-} // namespace
 
 // The themes of both toolkits, from GTK 3's folders; the first folder that
 // holds a name wins, and the picks switch GTK 3 too.

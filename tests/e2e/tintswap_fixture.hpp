@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "background.hpp"
 #include "process.hpp"
@@ -114,4 +115,78 @@ private:
 inline const char kRed[] = "#ffff00000000";
 inline const char kBlue[] = "#00000000ffff";
 inline const char kGreen[] = "#0000ffff0000";
+
+
+#define NEEDS_GTK3_PROBE()                                                                              \
+    if (std::string(GTK3_PROBE_BIN).empty() || std::string(GTK_PROBE_BIN).empty())                     \
+    GTEST_SKIP() << "GTK 3 and GTK+ 2.0 (libgtk-3-dev, libgtk2.0-dev) are needed for programs that show the switch"
+
+class Gtk3 : public Tintswap {
+protected:
+    void SetUp() override
+    {
+        Tintswap::SetUp();
+        config = tmp.mkdir("config");
+        env["XDG_CONFIG_HOME"] = config;
+        env["XDG_DATA_HOME"] = std::nullopt;
+        env["XDG_DATA_DIRS"] = tmp / "prefix/share";
+        env["GTK_THEME"] = std::nullopt;
+    }
+
+    // A theme for both toolkits, whose windows have the background `colour`.
+    std::string theme3(const std::string& dir, const std::string& name, const std::string& colour)
+    {
+        std::string path = theme(dir, name, colour);
+        std::filesystem::create_directories(path + "/gtk-3.0");
+        std::ofstream(path + "/gtk-3.0/gtk.css") << "window { background-color: " << colour << "; }\n";
+        return path;
+    }
+
+    std::string ini(const char* version) const { return config + "/" + version + "/settings.ini"; }
+
+    // The Net/ThemeName that the screen's manager publishes, as
+    // dump_xsettings reads it; "" when none.
+    std::string published(int screen = 0) const
+    {
+        RunOptions options;
+        options.env["DISPLAY"] = x.display();
+        options.env["XAUTHORITY"] = x.authority().empty() ? std::nullopt : std::optional(x.authority());
+        const std::string out = run({"dump_xsettings", "-s", std::to_string(screen)}, options).out;
+        const std::string key = "Net/ThemeName \"";
+        const std::size_t at = out.find(key);
+        return at == std::string::npos ? "" : out.substr(at + key.size(), out.find('"', at + key.size()) - at - key.size());
+    }
+
+    // Waits (bounded) until the screen's manager publishes `name`.
+    bool publishes(const std::string& name, int screen = 0) const
+    {
+        for (int i = 0; i < 250; ++i) {
+            if (published(screen) == name)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    // A manager started with the test's environment and `more`, serving
+    // once the screen publishes `theme`.
+    std::unique_ptr<Background> manager(const std::vector<std::string>& argv, const std::string& theme = "Old",
+                                        int screen = 0,
+                                        const std::map<std::string, std::optional<std::string>>& more = {})
+    {
+        RunOptions options;
+        options.env = env;
+        for (const auto& [name, value] : more)
+            options.env[name] = value;
+        auto process = std::make_unique<Background>(argv, options);
+        EXPECT_TRUE(publishes(theme, screen)) << argv[0] << " does not serve";
+        return process;
+    }
+
+    std::string config;
+};
+
+// GTK 3 prints colours as #rrggbb.
+inline const char kRed3[] = "#ff0000";
+inline const char kBlue3[] = "#0000ff";
 

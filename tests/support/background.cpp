@@ -1,4 +1,5 @@
 #include "background.hpp"
+#include "process.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -81,9 +82,23 @@ std::string Background::waitForLine(const std::function<bool(const std::string&)
     }
 }
 
-XServer::XServer(int screens)
+XServer::XServer(int screens, bool tcp)
 {
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset"};
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "1", "-noreset"};
+    if (tcp) {
+        char dir[] = "/tmp/qfxauth-XXXXXX";
+        if (::mkdtemp(dir) == nullptr)
+            throw std::runtime_error("no folder for the X cookie");
+        mAuthority = std::string(dir) + "/authority";
+        // The cookie for every display number: Xvfb picks its own.
+        RunOptions cookies;
+        for (int n = 0; n < 200; ++n)
+            cookies.input += "add :" + std::to_string(n) + " . 0123456789abcdef0123456789abcdef\n";
+        run({"xauth", "-q", "-f", mAuthority, "source", "-"}, cookies);
+        argv.insert(argv.end(), {"-listen", "tcp", "-auth", mAuthority});
+    } else {
+        argv.insert(argv.end(), {"-nolisten", "tcp"});
+    }
     for (int screen = 0; screen < screens; ++screen)
         argv.insert(argv.end(), {"-screen", std::to_string(screen), "1024x768x24"});
     mServer = std::make_unique<Background>(argv);

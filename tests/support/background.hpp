@@ -38,10 +38,15 @@ private:
 // screens; DISPLAY for the programs under test (screen 0).
 class XServer {
 public:
-    explicit XServer(int screens = 1);
+    // With `tcp`, it also listens on TCP (localhost:N) and lets in only
+    // the clients that show the cookie in authority().
+    explicit XServer(int screens = 1, bool tcp = false);
     const std::string& display() const { return mDisplay; }
+    const std::string& authority() const { return mAuthority; }
+    pid_t pid() const { return mServer->pid(); }
 
 private:
     std::string mDisplay;
+    std::string mAuthority;
     std::unique_ptr<Background> mServer;
 };
