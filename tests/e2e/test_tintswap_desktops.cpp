@@ -516,3 +516,37 @@ TEST_F(Desktop, AListThatCannotBeWrittenFails)
         EXPECT_EQ(r.err, "tintswap: cannot write the " + what + "\n") << command;
     }
 }
+
+// An XFCE session: xfsettingsd on its session bus. The switch tells it
+// through xfconf-query on that bus even when PekWM was started without
+// one (no bus of its own started, none left behind), and running GTK 3
+// programs follow.
+TEST_F(Desktop, XfsettingsdIsToldOnItsOwnBus)
+{
+    NEEDS_GTK3_PROBE();
+    if (run({"sh", "-c", "command -v xfsettingsd && command -v dbus-daemon"}).status != 0)
+        GTEST_SKIP() << "xfsettingsd (xfce4-settings) and dbus-daemon (dbus) are needed for an XFCE session";
+    theme3(user, "Red", "#ff0000");
+    RunOptions options;
+    options.env = env;
+    Background bus({"dbus-daemon", "--session", "--nofork", "--print-address=1"}, options);
+    const std::string address = bus.waitForLine([](const std::string&) { return true; });
+    ASSERT_FALSE(address.empty());
+    options.env["DBUS_SESSION_BUS_ADDRESS"] = address;
+    options.env["NO_AT_BRIDGE"] = "1";
+    Background xfsettingsd({"xfsettingsd", "--no-daemon"}, options);
+    for (int i = 0; i < 250 && published().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(published().empty()) << "xfsettingsd does not serve";
+    Probe gtk3(env, x.display(), GTK3_PROBE_BIN);
+    ASSERT_TRUE(gtk3.mapped);
+    const std::string buses = run({"pgrep", "-c", "-x", "dbus-daemon"}).out;
+
+    env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+    RunResult r = tintswap({"--gtk3", "-s", "Red"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(published(), "Red");
+    EXPECT_TRUE(gtk3.shows(kRed3));
+    EXPECT_EQ(run({"pgrep", "-c", "-x", "dbus-daemon"}).out, buses) << "no bus started, none left behind";
+}

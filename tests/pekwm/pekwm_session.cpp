@@ -38,7 +38,7 @@ void write_file(const std::string& path, const std::string& text)
         throw std::runtime_error("cannot write " + path);
 }
 
-void write_config(const std::string& dir, const std::vector<RootItem>& root)
+void write_config(const std::string& dir, const std::vector<RootItem>& root, const std::string& start)
 {
     write_file(dir + "/config", "Files {\n"
                                 "    Keys = \"" + dir + "/keys\"\n"
@@ -64,7 +64,7 @@ void write_config(const std::string& dir, const std::vector<RootItem>& root)
     write_file(dir + "/mouse", "");
     write_file(dir + "/autoproperties", "");
     // PekWM runs its start file once it is set up, its focus given out.
-    write_file(dir + "/start", "#!/bin/sh\n: > '" + dir + "/started'\n");
+    write_file(dir + "/start", "#!/bin/sh\n" + start + ": > '" + dir + "/started'\n");
     ::chmod((dir + "/start").c_str(), 0755);
     std::string menu = "RootMenu = \"Root\" {\n";
     for (const RootItem& item : root) {
@@ -95,12 +95,12 @@ std::string unhex(const std::string& hex)
 } // namespace
 
 PekwmSession::PekwmSession(const PekwmBuild& build, const TempDir& home, const std::vector<RootItem>& root,
-                           const std::vector<std::pair<std::string, std::string>>& env)
+                           const std::vector<std::pair<std::string, std::string>>& env, const std::string& start)
     : mVersion(build.version)
 {
     std::string dir = home / ".pekwm";
     ::mkdir(dir.c_str(), 0755);
-    write_config(dir, root);
+    write_config(dir, root, start);
 
     RunOptions options;
     options.env["DISPLAY"] = mX.display();

@@ -19,9 +19,10 @@ class PekwmSession {
 public:
     // Starts `build` with a root menu of one submenu per item, each holding
     // a single `Entry { Actions = "Dynamic <command>" }`, and waits until
-    // it has run its start file, its last step before it takes keys.
+    // it has run its start file, its last step before it takes keys; the
+    // file runs the lines of `start` first.
     PekwmSession(const PekwmBuild& build, const TempDir& home, const std::vector<RootItem>& root,
-                 const std::vector<std::pair<std::string, std::string>>& env = {});
+                 const std::vector<std::pair<std::string, std::string>>& env = {}, const std::string& start = "");
     ~PekwmSession();
 
     const std::string& display() const { return mX.display(); }

@@ -102,3 +102,62 @@ TEST_P(PekwmTintswap, Gtk3ProgramsFollowThroughPekwmSys)
         << "pekwm_sys keeps the setting for the next start";
     pekwm.screenshot("tintswap-gtk3");
 }
+
+// A start file from a PekWM 0.3 set-up still starts xsettingsd, which
+// takes the selection from pekwm_sys and waits for it to end. A pick then
+// names both and changes nothing, and xsettingsd lives on; once it is
+// ended, pekwm_sys serves again and the pick goes through.
+TEST_P(PekwmTintswap, AStartFileThatAlsoStartsXsettingsd)
+{
+    if (reading() < PekwmVersion::v0_4)
+        GTEST_SKIP() << "PekWM " << build.version << " has no pekwm_sys";
+    TempDir tmp;
+    std::filesystem::create_directories(tmp / ".themes/T2/gtk-3.0");
+    tmp.write(".themes/T2/gtk-3.0/gtk.css", "\n");
+    tmp.write(".xsettingsd", "Net/ThemeName \"Theirs\"\nXft/DPI 98304\n");
+    tmp.mkdir("prefix");
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"GTK_DATA_PREFIX", tmp / "prefix"}, {"XDG_CONFIG_HOME", tmp / "config"}, {"XDG_DATA_DIRS", tmp / "prefix"},
+        {"XDG_RUNTIME_DIR", tmp.path()}};
+    // pekwm_sys publishes what it saved; xsettingsd starts once it does.
+    tmp.mkdir(".pekwm");
+    tmp.write(".pekwm/xsettings.save", "Settings {\n\t\"Net/ThemeName\" = \"sSys\"\n}\n");
+    PekwmSession pekwm(build, tmp, {{"Themes", shell_quote_if_needed(TINTSWAP_BIN) + " --gtk3"}}, env,
+                       "(for i in $(seq 200); do dump_xsettings 2>/dev/null | grep -q Sys && break; sleep 0.05; done\n"
+                       " exec xsettingsd > '" + (tmp / "xsettingsd.log") + "' 2>&1) &\n");
+    RunOptions options;
+    options.env["DISPLAY"] = pekwm.display();
+    options.env["HOME"] = tmp.path();
+    for (const auto& [name, value] : env)
+        options.env[name] = value;
+    RunResult pid;
+    for (int i = 0; i < 250 && run({"dump_xsettings"}, options).out.find("Theirs") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    pid = run({"pgrep", "-x", "-n", "xsettingsd"});
+    const std::string xsettingsd = pid.out.substr(0, pid.out.find('\n'));
+    ASSERT_FALSE(xsettingsd.empty());
+
+    RunResult r = run({TINTSWAP_BIN, "--gtk3", "-s", "T2"}, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tintswap: xsettingsd (process " + xsettingsd +
+                         ") has taken the XSETTINGS selection of screen 0 from PekWM's pekwm_sys (process "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("end xsettingsd (kill " + xsettingsd + ") and take it out of ~/.pekwm/start"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(tmp / ".xsettingsd"), "Net/ThemeName \"Theirs\"\nXft/DPI 98304\n");
+    EXPECT_FALSE(std::filesystem::exists(tmp / "config/gtk-3.0/settings.ini"));
+    EXPECT_EQ(run({"kill", "-0", xsettingsd}).status, 0) << "xsettingsd must live on";
+
+    run({"kill", xsettingsd});
+    std::string published;
+    for (int i = 0; i < 250 && published.find("Theirs") == std::string::npos; ++i) {
+        r = run({TINTSWAP_BIN, "--gtk3", "-s", "T2"}, options);
+        if (r.status == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(run({"dump_xsettings"}, options).out.find("Net/ThemeName \"T2\""), std::string::npos);
+    EXPECT_NE(read_file(tmp / ".pekwm/xsettings.save").find("\"sT2\""), std::string::npos);
+}
