@@ -49,17 +49,27 @@ std::string gtkrc_path()
     return path_join(HomePath, ".gtkrc-2.0");
 }
 
-// ~/.gtkrc-2.0 as it will be: its old settings cleaned, below the include
-// of the theme folder `dir`.
-bool plan_gtkrc(const std::string& dir, SwitchPlan& plan)
+// The old text of a file that the switch replaces; false, with a message,
+// when it cannot be read or must not be replaced.
+bool read_replaceable(const std::string& path, RcRead& old)
 {
-    const std::string path = gtkrc_path();
-    RcRead old = read_file_whole(path);
+    old = read_file_whole(path);
     if (old.state == RcRead::State::failed)
         return tintswap_fails(old.error + "; nothing changed");
     const std::string refusal = replace_refusal(path);
     if (!refusal.empty())
         return tintswap_fails(refusal + "; nothing changed");
+    return true;
+}
+
+// ~/.gtkrc-2.0 as it will be: its old settings cleaned, below the include
+// of the theme folder `dir`.
+bool plan_gtkrc(const std::string& dir, SwitchPlan& plan)
+{
+    const std::string path = gtkrc_path();
+    RcRead old;
+    if (!read_replaceable(path, old))
+        return false;
     std::string cleaned;
     if (old.state == RcRead::State::read)
         cleaned = clean_rc(old.content, trace(), plan.theme);
@@ -229,12 +239,9 @@ bool tintswap_fails(const std::string& text)
 bool plan_file(const std::string& path, std::string (*rewrite)(const std::string&, const std::string&),
                SwitchPlan& plan)
 {
-    RcRead old = read_file_whole(path);
-    if (old.state == RcRead::State::failed)
-        return tintswap_fails(old.error + "; nothing changed");
-    const std::string refusal = replace_refusal(path);
-    if (!refusal.empty())
-        return tintswap_fails(refusal + "; nothing changed");
+    RcRead old;
+    if (!read_replaceable(path, old))
+        return false;
     plan.files.push_back({path, rewrite(old.state == RcRead::State::read ? old.content : "", plan.theme)});
     return true;
 }
