@@ -160,8 +160,9 @@ TEST_F(Desktop, XsettingsdsOwnFileIsRewritten)
             EXPECT_EQ(read_file(place.file), wanted) << place.what;
             EXPECT_TRUE(still(xsettingsd, "Red")) << place.what;
         }
-        if (place.file != dotfile)
+        if (place.file != dotfile) {
             EXPECT_FALSE(std::filesystem::exists(dotfile)) << place.what;
+        }
         std::filesystem::remove(place.file);
     }
 }
