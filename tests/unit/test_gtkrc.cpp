@@ -108,3 +108,36 @@ TEST(Gtkrc, QuotesAndBackslashesInTheThemeDirectory)
     EXPECT_EQ(new_rc("/t/a \"b\" \\c", ""), "include \"/t/a \\\"b\\\" \\\\c/gtk-2.0/gtkrc\"" + kMarker + "\n\n");
     EXPECT_EQ(new_rc("/t/%1%", "%2%"), "include \"/t/%1%/gtk-2.0/gtkrc\"" + kMarker + "\n\n%2%");
 }
+
+// What appearance tools leave: gtk-theme-name names the pick, wherever GTK+
+// reads it as a setting and however it is written on its line; the include
+// of ~/.gtkrc-2.0.mine stays in effect; everything else as before.
+TEST(Gtkrc, OtherToolsLinesNameThePick)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"gtk-theme-name=\"Old\"\n", "gtk-theme-name=\"New \\\"1\\\"\"\n"},
+        {"gtk-theme-name = \"Old\"\r\n", "gtk-theme-name = \"New \\\"1\\\"\"\r\n"},
+        {"x\n  gtk-theme-name\t=\t'Old' # a comment\n", "x\n  gtk-theme-name\t=\t\"New \\\"1\\\"\" # a comment\n"},
+        {"gtk-theme-name: \"Old\"\n", "gtk-theme-name: \"New \\\"1\\\"\"\n"},
+        {"gtk-theme-name = \"O\\\"ld\" gtk-font-name = \"Sans\"\n",
+         "gtk-theme-name = \"New \\\"1\\\"\" gtk-font-name = \"Sans\"\n"},
+        // Not a setting of its own, or not on one line: as it was.
+        {"# gtk-theme-name=\"Old\"\n", "# gtk-theme-name=\"Old\"\n"},
+        {"/* gtk-theme-name=\"Old\" */\n", "/* gtk-theme-name=\"Old\" */\n"},
+        {"x = \"gtk-theme-name=\\\"Old\\\"\"\n", "x = \"gtk-theme-name=\\\"Old\\\"\"\n"},
+        {"my-gtk-theme-name=\"Old\"\n", "my-gtk-theme-name=\"Old\"\n"},
+        {"gtk-theme-name-x=\"Old\"\n", "gtk-theme-name-x=\"Old\"\n"},
+        {"gtk-theme-name =\n\"Old\"\n", "gtk-theme-name =\n\"Old\"\n"},
+        {"gtk-key-theme-name=\"Emacs\"\n", "gtk-key-theme-name=\"Emacs\"\n"},
+        // The user's own file stays included; other includes do not.
+        {"include \"/home/u/.gtkrc-2.0.mine\"\n", "include \"/home/u/.gtkrc-2.0.mine\"\n"},
+        {"include '/home/u/.gtkrc-2.0.mine'\n", "include '/home/u/.gtkrc-2.0.mine'\n"},
+        {"include \"/home/u/.gtkrc-2.0.mine.bak\"\n", "#include \"/home/u/.gtkrc-2.0.mine.bak\"\n"},
+        {"include \"/home/u/x.gtkrc-2.0.mine/gtkrc\"\n", "#include \"/home/u/x.gtkrc-2.0.mine/gtkrc\"\n"},
+        {"include \"/usr/share/themes/Old/gtk-2.0/gtkrc\"\n", "#include \"/usr/share/themes/Old/gtk-2.0/gtkrc\"\n"},
+    };
+    for (const auto& [old, cleaned] : cases)
+        EXPECT_EQ(clean_rc(old, nullptr, "New \"1\""), cleaned) << old;
+    // Without a name, the setting stays as it was.
+    EXPECT_EQ(clean_rc("gtk-theme-name=\"Old\"\n", nullptr), "gtk-theme-name=\"Old\"\n");
+}
