@@ -114,9 +114,23 @@ struct Progress {
 
 void tell_gtk2_programs(XRefresh& display, Progress& progress)
 {
-    progress.gtk2Told = true;
-    XRefresh::onLostDisplay(1, "the X display went away while running programs were told; " + progress.text());
+    XRefresh::onLostDisplay(1, "the X display went away while running GTK+ 2.0 programs were told; " +
+                                   progress.text());
     display.broadcast();
+    progress.gtk2Told = true;
+}
+
+// Without --gtk3 a running manager keeps its own theme name, which GTK+
+// 2.0 programs take over the one in ~/.gtkrc-2.0 and load over it.
+void note_published_theme(XRefresh& display, const std::string& theme)
+{
+    const unsigned long owner = display.settingsOwner(0);
+    std::string published;
+    if (owner == 0 || !display.publishedTheme(owner, published) || published == theme)
+        return;
+    std::cerr << "tintswap: the XSETTINGS manager of this display publishes the theme '" << published
+              << "', which GTK+ 2.0 programs load over ~/.gtkrc-2.0; pick the theme with --gtk3 to switch it too"
+              << std::endl;
 }
 
 // The file is written: GTK+ 2.0 programs follow it, whatever comes next.
@@ -218,6 +232,8 @@ bool run_switch(XRefresh& display, SwitchPlan& plan)
         return false;
     if (plan.gtk2) {
         note_rc_files_setting(gtkrc_path());
+        if (!options.gtk3)
+            note_published_theme(display, plan.theme);
         tell_gtk2_programs(display, progress);
     }
     if (options.gtk3 && plan.survey.managers.empty())

@@ -551,3 +551,17 @@ TEST_F(Desktop, XfsettingsdIsToldOnItsOwnBus)
     EXPECT_TRUE(gtk3.shows(kRed3));
     EXPECT_EQ(run({"pgrep", "-c", "-x", "dbus-daemon"}).out, buses) << "no bus started, none left behind";
 }
+
+// Without --gtk3 a running manager keeps publishing its own theme, which
+// GTK+ 2.0 programs load over the file: the switch says so.
+TEST_F(Desktop, AManagersOwnThemeIsSaidWithoutGtk3)
+{
+    theme(user, "Red");
+    std::ofstream(home + "/.xsettingsd") << "Net/ThemeName \"Old\"\n";
+    auto xsettingsd = manager({"xsettingsd"});
+    RunResult r = tintswap({"-s", "Red"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "tintswap: the XSETTINGS manager of this display publishes the theme 'Old', which GTK+ 2.0 "
+                     "programs load over ~/.gtkrc-2.0; pick the theme with --gtk3 to switch it too\n");
+    EXPECT_EQ(read_file(home + "/.xsettingsd"), "Net/ThemeName \"Old\"\n") << "left to --gtk3";
+}
