@@ -28,6 +28,12 @@ std::string read_selfpath(const char* link, bool debug)
         std::exit(1);
     }
     std::string path(buffer, static_cast<std::size_t>(length));
+    // Replaced while it runs (a package upgrade): the link names the old
+    // file as "PATH (deleted)"; the menus' commands run the new one.
+    const std::string deleted = " (deleted)";
+    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0 &&
+        ::access(path.c_str(), F_OK) != 0)
+        path.erase(path.size() - deleted.size());
     if (debug)
         say("Found executable path: " + path);
     return path;

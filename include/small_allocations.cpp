@@ -2,7 +2,14 @@
 // strings, and end. Small blocks come from one region, one after the
 // other, and are never handed back one by one: the process gives them
 // back all at once. Larger blocks go to malloc and free as usual. Linked
-// into the programs only (not the tests, not under the sanitizers).
+// into the programs only (not under the sanitizers) and into
+// tests/alloc's test.
+//
+// Threads: each takes a run of the region for itself (one atomic step per
+// run) and cuts its blocks from that run with plain thread-local pointers,
+// so that the common case costs what a single-threaded bump does. When the
+// region is used up, or cannot be mapped, small blocks go to malloc too.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,34 +21,73 @@ namespace {
 constexpr std::size_t kRegion = std::size_t{64} << 20;  // address space only: pages come as they are touched
 constexpr std::size_t kSmall = 256;
 constexpr std::size_t kAlign = alignof(std::max_align_t);
+constexpr std::size_t kRun = std::size_t{256} << 10;  // what a thread takes of the region at once
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 constexpr std::uintptr_t kSmallRun = std::uintptr_t{1} << 20;
+static_assert(kRegion % kRun == 0 && kRun % kAlign == 0 && kSmall <= kRun, "runs tile the region");
 
-char* Base = nullptr;
-char* Next = nullptr;
-char* End = nullptr;
+std::atomic<char*> Base{nullptr};  // set once, never changed after
+std::atomic<std::size_t> Taken{0};  // of the region, in runs handed to threads; kRegion or more: none left
+
+// This thread's run: [Next, End), both null until it takes one.
+thread_local char* Next = nullptr;
+thread_local char* End = nullptr;
+
+// The region, mapped by whichever thread gets here first; null when it
+// cannot be mapped (small blocks then come from malloc).
+char* region()
+{
+    if (char* base = Base.load(std::memory_order_acquire))
+        return base;
+    void* mapped = ::mmap(nullptr, kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED) {
+        char* other = Base.load(std::memory_order_acquire);
+        if (other == nullptr)
+            Taken.store(kRegion, std::memory_order_relaxed);  // not again on every block
+        return other;
+    }
+    char* base = static_cast<char*>(mapped);
+    char* expected = nullptr;
+    if (!Base.compare_exchange_strong(expected, base, std::memory_order_acq_rel, std::memory_order_acquire)) {
+        ::munmap(mapped, kRegion);  // another thread's came first
+        return expected;
+    }
+    // A large menu (past its first few MiB) takes huge pages: far fewer
+    // page faults; a short run never gets that far.
+    auto huge = (reinterpret_cast<std::uintptr_t>(base) + kSmallRun + kHugePage - 1) & ~(kHugePage - 1);
+    ::madvise(reinterpret_cast<void*>(huge), reinterpret_cast<std::uintptr_t>(base) + kRegion - huge, MADV_HUGEPAGE);
+    return base;
+}
+
+// A new run for this thread, with the first `rounded` bytes of it handed
+// out; null when the region has none left.
+[[gnu::noinline]] void* take_run(std::size_t rounded)
+{
+    if (Taken.load(std::memory_order_relaxed) >= kRegion)
+        return nullptr;
+    char* base = region();
+    if (base == nullptr)
+        return nullptr;
+    const std::size_t at = Taken.fetch_add(kRun, std::memory_order_relaxed);
+    if (at >= kRegion)
+        return nullptr;
+    char* block = base + at;
+    Next = block + rounded;
+    End = block + kRun;
+    return block;
+}
 
 void* take(std::size_t size)
 {
     if (size <= kSmall) {
-        if (Base == nullptr) {
-            void* region = ::mmap(nullptr, kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                                  -1, 0);
-            if (region != MAP_FAILED) {
-                Base = Next = static_cast<char*>(region);
-                End = Base + kRegion;
-                // A large menu (past its first few MiB) takes huge pages: far
-                // fewer page faults; a short run never gets that far.
-                auto huge = (reinterpret_cast<std::uintptr_t>(Base) + kSmallRun + kHugePage - 1) & ~(kHugePage - 1);
-                ::madvise(reinterpret_cast<void*>(huge), reinterpret_cast<std::uintptr_t>(End) - huge, MADV_HUGEPAGE);
-            }
-        }
-        std::size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
-        if (Next != nullptr && static_cast<std::size_t>(End - Next) >= rounded) {
-            void* block = Next;
-            Next += rounded == 0 ? kAlign : rounded;
+        const std::size_t rounded = size == 0 ? kAlign : (size + kAlign - 1) & ~(kAlign - 1);
+        char* block = Next;
+        if (static_cast<std::size_t>(End - block) >= rounded) {
+            Next = block + rounded;
             return block;
         }
+        if (void* run = take_run(rounded))
+            return run;
     }
     if (void* block = std::malloc(size == 0 ? 1 : size))
         return block;
@@ -50,8 +96,11 @@ void* take(std::size_t size)
 
 void give_back(void* block) noexcept
 {
-    char* at = static_cast<char*>(block);
-    if (at >= Base && at < End)
+    // Whatever thread a block comes from: the region's blocks stay where
+    // they are, the others were malloc's.
+    const char* base = Base.load(std::memory_order_relaxed);
+    if (base != nullptr &&
+        reinterpret_cast<std::uintptr_t>(block) - reinterpret_cast<std::uintptr_t>(base) < kRegion)
         return;
     std::free(block);
 }

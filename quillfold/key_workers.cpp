@@ -1,6 +1,7 @@
 #include "key_workers.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
 #include <system_error>
@@ -12,6 +13,13 @@ std::int64_t mtime_of(int dir_fd, const char* name)
     struct stat st;
     if (scan_status_query(dir_fd, name, &st, 0) != 0)
         return kNoTime;
+    // Nanoseconds hold the years 1678 to 2261; times beyond count as
+    // their edge (newest or oldest of all), not as a wrapped number.
+    constexpr std::int64_t kEdge = INT64_MAX / 1000000000 - 1;
+    if (st.st_mtim.tv_sec > kEdge)
+        return INT64_MAX;
+    if (st.st_mtim.tv_sec < -kEdge)
+        return kNoTime + 1;
     return std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "command_line.hpp"
 #include "pekwm_version.hpp"
 #include "quote.hpp"
 
@@ -132,7 +133,7 @@ static const struct argp argp = {opts, parse_opt, "DIRECTORY\n--places", "Direct
 
 int parse_opt(int argc, char** argv)
 {
-    return argp_parse(&argp, argc, argv, 0, nullptr, &options);
+    return parse_command_line(&argp, argc, argv, &options);
 }
 
 std::string getOptString()

@@ -250,3 +250,33 @@ bool sorts_before(SortKey key, const SortItem& a, const SortItem& b)
 {
     return sorts_before(key, a.key, a.mtime, b);
 }
+
+namespace {
+
+// strcoll's order of two names that the locale can read, ties by bytes;
+// others as their keys say.
+bool collates_before(const SortItem& a, const SortItem& b)
+{
+    if (Collation.codepoint_order || a.key.empty() || b.key.empty() || a.key[0] != kReadable || b.key[0] != kReadable)
+        return a.key < b.key;
+    const int order = std::strcoll(a.name.c_str(), b.name.c_str());
+    return order != 0 ? order < 0 : a.name < b.name;
+}
+
+} // namespace
+
+void settle_by_collation(std::vector<SortItem>& items)
+{
+    // Nearly sorted already: an insertion pass asks strcoll once a name
+    // where the keys agree with it, and moves the few that they misplace.
+    std::size_t moves = 0;
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        for (std::size_t j = i; j > 0 && collates_before(items[j], items[j - 1]); --j) {
+            std::swap(items[j], items[j - 1]);
+            if (++moves > 4 * items.size()) {  // far from it after all
+                std::stable_sort(items.begin(), items.end(), collates_before);
+                return;
+            }
+        }
+    }
+}

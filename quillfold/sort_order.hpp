@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class SortKey { none, name, natural, time };
 
@@ -42,3 +43,8 @@ SortItem sort_item(SortKey key, const std::string& name, std::int64_t mtime = 0)
 bool sorts_before(SortKey key, const SortItem& a, const SortItem& b);
 // The same for a name known by its key and time only.
 bool sorts_before(SortKey key, std::string_view a_key, std::int64_t a_mtime, const SortItem& b);
+
+// Items of SortKey::name in key order put in strcoll's order, which ls
+// uses: the C library's collation keys (strxfrm) and strcoll disagree for
+// some names (glibc 2.36: "1-A", "1 A", "1_A").
+void settle_by_collation(std::vector<SortItem>& items);

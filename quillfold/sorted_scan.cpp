@@ -16,8 +16,11 @@ constexpr std::size_t kThreadsAfter = 1024;
 
 } // namespace
 
+// By name, a few more files are kept than are listed: the collation's own
+// order, settled at the end, may take one of them in.
 SortedScan::SortedScan(SortKey key, std::size_t keep)
-    : mKey(key), mKeep(std::max<std::size_t>(keep, 1)), mKeyRoom(4 * (NAME_MAX + 1), '\0')  // most keys fit
+    : mKey(key), mListed(std::max<std::size_t>(keep, 1)),
+      mKeep(key == SortKey::name ? mListed + kCollationSlack : mListed), mKeyRoom(4 * (NAME_MAX + 1), '\0')  // most keys fit
 {
 }
 
@@ -150,9 +153,15 @@ void SortedScan::finish(const std::string& path, std::vector<std::string>& dirs,
     }
     auto before = [this](const SortItem& a, const SortItem& b) { return sorts_before(mKey, a, b); };
     std::sort(mFolders.begin(), mFolders.end(), before);
+    std::sort_heap(mFiles.begin(), mFiles.end(), before);
+    if (mKey == SortKey::name) {
+        settle_by_collation(mFolders);
+        settle_by_collation(mFiles);
+        if (mFiles.size() > mListed)
+            mFiles.resize(mListed);
+    }
     for (const SortItem& folder : mFolders)
         dirs.push_back(path_join(path, folder.name));
-    std::sort_heap(mFiles.begin(), mFiles.end(), before);
     for (SortItem& file : mFiles)
         files.push_back(std::move(file.name));
 }

@@ -44,7 +44,9 @@ private:
     void offerFile(std::string_view name, std::string_view key, std::int64_t mtime);
 
     SortKey mKey;
-    std::size_t mKeep;
+    static constexpr std::size_t kCollationSlack = 32;
+    std::size_t mListed;  // the files listed at most
+    std::size_t mKeep;    // the files kept while scanning
     int mDirFd = -1;
     std::size_t mEntries = 0;
     std::string mKeyRoom;                             // for the keys made at once

@@ -2,6 +2,7 @@
 
 #include <argp.h>
 
+#include "command_line.hpp"
 #include "pekwm_version.hpp"
 
 arguments options;
@@ -53,6 +54,6 @@ static const struct argp argp = {opts, parse_opt, nullptr, "GTK+-2.0 theme chang
 
 int parse_opt(int argc, char** argv)
 {
-    return argp_parse(&argp, argc, argv, 0, nullptr, &options);
+    return parse_command_line(&argp, argc, argv, &options);
 }
 

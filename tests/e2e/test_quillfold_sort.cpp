@@ -95,7 +95,9 @@ TEST(Sort, NameFollowsTheLocaleAsLsDoes)
     std::string dir = tmp.mkdir("d");
     const std::vector<std::string> names = {
         "b", "B", "a", "A", "\xc3\xa9t\xc3\xa9", "ete", "Eta", "f", "_under", "zz-top", "z z", "10", "9", "#hash",
-        "\xc3\x85ngstr\xc3\xb6m", "Zebra", "caf\xc3\xa9", "cafe", "\xce\xb1lpha"};
+        "\xc3\x85ngstr\xc3\xb6m", "Zebra", "caf\xc3\xa9", "cafe", "\xce\xb1lpha",
+        // Names whose collation keys (strxfrm) and strcoll disagree in glibc 2.36.
+        "1a", "1-A", "1 A", "1_A", "1.A", "photo1a.jpg", "photo1 A.jpg"};
     for (const std::string& name : names)
         tmp.write("d/" + name);
     RunOptions in_locale;
@@ -105,6 +107,12 @@ TEST(Sort, NameFollowsTheLocaleAsLsDoes)
     std::vector<std::string> want = lines_of(ls.out);
     want.erase(std::remove(want.begin(), want.end(), "#hash"), want.end());  // a temporary file: not shown
     EXPECT_EQ(listed({"-f", "100", "--sort=name", dir}, kUtf8Locale), want);
+    // A cut list holds the first names in that order too.
+    for (const char* most : {"1", "3", "6"}) {
+        const std::size_t kept = static_cast<std::size_t>(std::atoi(most)) + 2;
+        std::vector<std::string> first(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(kept));
+        EXPECT_EQ(listed({"-f", most, "--sort=name", dir}, kUtf8Locale), first) << "-f " << most;
+    }
 
     for (const char* unreadable : {"\xff" "a", "\xc3", "\xe2\x82"})
         tmp.write(std::string("d/") + unreadable);
@@ -124,13 +132,15 @@ TEST(Sort, TimeIsNewestFirstForFoldersAndFiles)
     std::string dir = tmp.mkdir("d");
     const std::pair<const char*, time_t> folders[] = {{"old", 1000}, {"new", 3000}, {"mid", 2000}};
     const std::pair<const char*, time_t> files[] = {
-        {"jan", 1700000000}, {"tie-b", 1750000000}, {"tie-a", 1750000000}, {"future", 4102444800}, {"epoch", 0}};
+        {"jan", 1700000000}, {"tie-b", 1750000000}, {"tie-a", 1750000000}, {"future", 4102444800}, {"epoch", 0},
+        // Past what nanoseconds hold (2262) and before (1677): at the ends.
+        {"y2300", 10413792000}, {"y1600", -11676096000}};
     for (const auto& [name, when] : folders)
         set_mtime(tmp.mkdir(std::string("d/") + name), when);
     for (const auto& [name, when] : files)
         set_mtime(tmp.write(std::string("d/") + name), when);
     EXPECT_EQ(listed({"--sort=time", dir}),
-              (std::vector<std::string>{"new", "mid", "old", "future", "tie-a", "tie-b", "jan", "epoch"}));
+              (std::vector<std::string>{"new", "mid", "old", "y2300", "future", "tie-a", "tie-b", "jan", "epoch", "y1600"}));
 }
 
 // With the file bound, the files kept are the first ones in the key's

@@ -541,7 +541,6 @@ TEST_F(Desktop, XfsettingsdIsToldOnItsOwnBus)
     ASSERT_FALSE(published().empty()) << "xfsettingsd does not serve";
     Probe gtk3(env, x.display(), GTK3_PROBE_BIN);
     ASSERT_TRUE(gtk3.mapped);
-    const std::string buses = run({"pgrep", "-c", "-x", "dbus-daemon"}).out;
 
     env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
     RunResult r = tintswap({"--gtk3", "-s", "Red"});
@@ -549,7 +548,11 @@ TEST_F(Desktop, XfsettingsdIsToldOnItsOwnBus)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(published(), "Red");
     EXPECT_TRUE(gtk3.shows(kRed3));
-    EXPECT_EQ(run({"pgrep", "-c", "-x", "dbus-daemon"}).out, buses) << "no bus started, none left behind";
+    // No bus of this home's but the session's own.
+    const RunResult others = run_shell("for p in $(pgrep -x dbus-daemon); do tr '\\0' '\\n' < /proc/$p/environ "
+                                       "2>/dev/null | grep -qx 'HOME=" + home + "' && [ $p != " +
+                                       std::to_string(bus.pid()) + " ] && echo $p; done; true");
+    EXPECT_EQ(others.out, "") << "no bus started, none left behind";
 }
 
 // Without --gtk3 a running manager keeps publishing its own theme, which

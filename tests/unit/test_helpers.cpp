@@ -84,6 +84,12 @@ TEST(SelfPath, TargetsThatDoNotFitEndTheRun)
     std::string link = dir.symlink("long", longTarget);
     std::string fits = dir.symlink("fits", longTarget.substr(0, 2047));
     EXPECT_EQ(read_selfpath(fits.c_str(), false).size(), 2047u);
+    // A program replaced while it runs: its menus run the new one.
+    const std::string replaced = dir.symlink("replaced", "/usr/bin/quillfold (deleted)");
+    EXPECT_EQ(read_selfpath(replaced.c_str(), false), "/usr/bin/quillfold");
+    const std::string named = dir.write("odd (deleted)");
+    const std::string odd = dir.symlink("odd", named);
+    EXPECT_EQ(read_selfpath(odd.c_str(), false), named) << "a file named so is itself";
     EXPECT_EXIT(read_selfpath(link.c_str(), false), testing::ExitedWithCode(1), "^$");
     EXPECT_EXIT(read_selfpath(link.c_str(), true), testing::ExitedWithCode(1), "^Could not get executable path.\n$");
     EXPECT_EXIT(read_selfpath((dir / "missing").c_str(), true), testing::ExitedWithCode(1),
