@@ -539,7 +539,7 @@ TEST_F(Desktop, XfsettingsdIsToldOnItsOwnBus)
     for (int i = 0; i < 250 && published().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_FALSE(published().empty()) << "xfsettingsd does not serve";
-    Probe gtk3(env, x.display(), GTK3_PROBE_BIN);
+    Probe gtk3(options.env, x.display(), GTK3_PROBE_BIN);  // a program of the session, on its bus
     ASSERT_TRUE(gtk3.mapped);
 
     env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;

@@ -90,6 +90,11 @@ public:
         RunOptions options;
         options.env = env;
         options.env["DISPLAY"] = display;
+        // Without a session bus of the test's, none is started for it (and left behind).
+        auto bus = env.find("DBUS_SESSION_BUS_ADDRESS");
+        if (bus == env.end() || !bus->second)
+            options.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
+        options.env["NO_AT_BRIDGE"] = "1";
         mProbe = std::make_unique<Background>(std::vector<std::string>{program}, options);
         mapped = mProbe->waitForLine([](const std::string& l) { return l == "mapped"; }) == "mapped";
         start = mProbe->waitForLine([](const std::string& l) { return l.rfind("bg ", 0) == 0; });
