@@ -59,9 +59,14 @@ char* region()
     return base;
 }
 
+std::size_t rounded(std::size_t size)
+{
+    return size == 0 ? kAlign : (size + kAlign - 1) & ~(kAlign - 1);
+}
+
 // A new run for this thread, with the first `rounded` bytes of it handed
 // out; null when the region has none left.
-[[gnu::noinline]] void* take_run(std::size_t rounded)
+void* take_run(std::size_t rounded)
 {
     if (Taken.load(std::memory_order_relaxed) >= kRegion)
         return nullptr;
@@ -77,21 +82,29 @@ char* region()
     return block;
 }
 
-void* take(std::size_t size)
+// A small block past the end of this thread's run, or a large one.
+[[gnu::noinline]] void* take_elsewhere(std::size_t size)
 {
     if (size <= kSmall) {
-        const std::size_t rounded = size == 0 ? kAlign : (size + kAlign - 1) & ~(kAlign - 1);
-        char* block = Next;
-        if (static_cast<std::size_t>(End - block) >= rounded) {
-            Next = block + rounded;
+        if (void* block = take_run(rounded(size)))
             return block;
-        }
-        if (void* run = take_run(rounded))
-            return run;
     }
     if (void* block = std::malloc(size == 0 ? 1 : size))
         return block;
     throw std::bad_alloc();
+}
+
+void* take(std::size_t size)
+{
+    if (size <= kSmall) {
+        const std::size_t length = rounded(size);
+        char* block = Next;
+        if (static_cast<std::size_t>(End - block) >= length) {
+            Next = block + length;
+            return block;
+        }
+    }
+    return take_elsewhere(size);
 }
 
 void give_back(void* block) noexcept

@@ -1,8 +1,12 @@
 #include "places.hpp"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dirscan.hpp"
 #include "fspath.hpp"
@@ -26,18 +30,22 @@ int hex_value(char c)
     return -1;
 }
 
-// %XX decoded; false for a "%" without two hex digits after it, or a NUL.
+// %XX decoded as GLib decodes file URIs, which every GTK file chooser
+// reads: false for a "%" without two hex digits after it, an encoded NUL
+// or "/" (GLib refuses both), or a raw NUL.
 bool percent_decoded(const std::string& text, std::string& out)
 {
     out.clear();
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0')
+            return false;
         if (text[i] != '%') {
             out += text[i];
             continue;
         }
         int high = i + 2 < text.size() ? hex_value(text[i + 1]) : -1;
         int low = i + 2 < text.size() ? hex_value(text[i + 2]) : -1;
-        if (high < 0 || low < 0 || (high == 0 && low == 0))
+        if (high < 0 || low < 0 || (high == 0 && low == 0) || (high == 2 && low == 15))
             return false;
         out += static_cast<char>(high * 16 + low);
         i += 2;
@@ -54,40 +62,119 @@ std::string folder_name(const std::string& path)
 
 } // namespace
 
+namespace {
+
+// One line of a bookmarks file, without its end.
+void parse_bookmark(std::string line, std::vector<Place>& places, std::vector<std::string>& notes)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty())
+        return;
+    const std::size_t blank = line.find(' ');
+    const std::string uri = line.substr(0, blank);
+    std::string label = blank == std::string::npos ? "" : line.substr(blank + 1);
+    std::string rest;
+    if (uri.compare(0, 8, "file:///") == 0)
+        rest = uri.substr(7);
+    else if (uri.compare(0, 17, "file://localhost/") == 0)
+        rest = uri.substr(16);
+    else {
+        notes.push_back("bookmark left out, not a local folder: " + line);
+        return;
+    }
+    std::string path;
+    if (!percent_decoded(rest, path) || label.find('\0') != std::string::npos) {
+        notes.push_back("bookmark left out, not a path: " + line);
+        return;
+    }
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path_status(path).type != PathType::directory) {
+        notes.push_back("bookmark left out, no such folder: " + path);
+        return;
+    }
+    places.push_back({label.empty() ? folder_name(path) : label, path});
+}
+
+// Longer lines are no bookmarks: a path and a label of a few KiB at most.
+constexpr std::size_t kLongestLine = 64 * 1024;
+
+// Splits what is read into lines as it comes; a line too long is left
+// out without being held.
+class BookmarkLines {
+public:
+    BookmarkLines(std::vector<Place>& places, std::vector<std::string>& notes) : mPlaces(places), mNotes(notes) {}
+
+    void add(std::string_view text)
+    {
+        for (std::size_t newline; (newline = text.find('\n')) != std::string_view::npos;) {
+            take(text.substr(0, newline));
+            end();
+            text.remove_prefix(newline + 1);
+        }
+        take(text);
+    }
+    void end()
+    {
+        if (mTooLong)
+            mNotes.push_back("bookmark left out, a line of more than " + std::to_string(kLongestLine) + " bytes");
+        else
+            parse_bookmark(std::move(mLine), mPlaces, mNotes);
+        mLine.clear();
+        mTooLong = false;
+    }
+
+private:
+    void take(std::string_view piece)
+    {
+        if (mTooLong || mLine.size() + piece.size() > kLongestLine) {
+            mTooLong = true;
+            std::string().swap(mLine);
+            return;
+        }
+        mLine.append(piece);
+    }
+
+    std::vector<Place>& mPlaces;
+    std::vector<std::string>& mNotes;
+    std::string mLine;
+    bool mTooLong = false;
+};
+
+} // namespace
+
 std::vector<Place> parse_bookmarks(const std::string& text, std::vector<std::string>& notes)
 {
     std::vector<Place> places;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        const std::size_t blank = line.find(' ');
-        const std::string uri = line.substr(0, blank);
-        std::string label = blank == std::string::npos ? "" : line.substr(blank + 1);
-        std::string rest;
-        if (uri.compare(0, 8, "file:///") == 0)
-            rest = uri.substr(7);
-        else if (uri.compare(0, 17, "file://localhost/") == 0)
-            rest = uri.substr(16);
-        else {
-            notes.push_back("bookmark left out, not a local folder: " + line);
-            continue;
-        }
-        std::string path;
-        if (!percent_decoded(rest, path)) {
-            notes.push_back("bookmark left out, not a path: " + line);
-            continue;
-        }
-        if (path.size() > 1 && path.back() == '/')
-            path.pop_back();
-        if (path_status(path).type != PathType::directory) {
-            notes.push_back("bookmark left out, no such folder: " + path);
-            continue;
-        }
-        places.push_back({label.empty() ? folder_name(path) : label, path});
+    BookmarkLines lines(places, notes);
+    lines.add(text);
+    lines.end();
+    return places;
+}
+
+std::vector<Place> read_bookmarks(const std::string& path, std::vector<std::string>& notes)
+{
+    std::vector<Place> places;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a pipe would never end
+        if (fd >= 0)
+            ::close(fd);
+        return places;
     }
+    BookmarkLines lines(places, notes);
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        lines.add(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    lines.end();
+    ::close(fd);
     return places;
 }
 
@@ -108,8 +195,7 @@ bool addPlaces(Menu* menu)
     }
     std::vector<std::string> notes;
     std::vector<Place> places = {{folder_name(home), home}};
-    const std::string bookmarks = read_regular_file(bookmarks_path(home), SIZE_MAX);
-    for (Place& place : parse_bookmarks(bookmarks, notes))
+    for (Place& place : read_bookmarks(bookmarks_path(home), notes))
         places.push_back(std::move(place));
     if (options.debug) {
         for (const std::string& note : notes)

@@ -14,7 +14,13 @@ struct Place {
 // The bookmarks in the text of a GTK bookmarks file: lines "file:///path
 // [label]", the path percent-encoded. Other schemes, bad lines and paths
 // that are not folders are left out, each with a note in `notes`.
+// Paths are decoded as GLib decodes file URIs ("%2F" and NUL bytes refused);
+// lines longer than 64 KiB are left out.
 std::vector<Place> parse_bookmarks(const std::string& text, std::vector<std::string>& notes);
+
+// The same for the file at `path`, read a piece at a time: memory stays
+// small whatever the file holds. Nothing when it is no regular file.
+std::vector<Place> read_bookmarks(const std::string& path, std::vector<std::string>& notes);
 
 // $XDG_CONFIG_HOME/gtk-3.0/bookmarks, or ~/.config/gtk-3.0/bookmarks.
 std::string bookmarks_path(const std::string& home);

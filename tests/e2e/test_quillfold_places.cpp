@@ -59,6 +59,9 @@ TEST(Places, HomeThenEachLocalFolderBookmark)
                   file_uri + "/a%20file\n" +                    // not a folder
                   file_uri + "/bad%2 Bad\n" +                   // not an encoding
                   file_uri + "/nul%00x\n" +
+                  // GLib, and so every GTK file chooser, refuses an encoded "/"; a raw NUL is no path.
+                  file_uri + "/My%20Docs%20100%25%2Freport Slash\n" +
+                  file_uri + "/music" + std::string(1, '\0') + " Nul\n" +
                   "file://localhost" + home + "/caf%C3%A9%20it's%20$x");  // no line end at the end
     Places menu = places(home, {"--debug"});
     EXPECT_EQ(menu.run.status, 0);
@@ -67,7 +70,8 @@ TEST(Places, HomeThenEachLocalFolderBookmark)
          {"# bookmark left out, not a local folder: sftp://host/srv Remote",
           "# bookmark left out, no such folder: /no/such/folder", "# bookmark left out, no such folder: " + home + "/a file",
           "# bookmark left out, not a path: " + file_uri + "/bad%2 Bad",
-          "# bookmark left out, not a path: " + file_uri + "/nul%00x"})
+          "# bookmark left out, not a path: " + file_uri + "/nul%00x",
+          "# bookmark left out, not a path: " + file_uri + "/My%20Docs%20100%25%2Freport Slash"})
         EXPECT_NE(menu.run.err.find(note + "\n"), std::string::npos) << note << " not in\n" << menu.run.err;
 
     EXPECT_EQ(opened(menu, "Work stuff"), (std::vector<std::string>{"Work stuff", "Open in rox", "report"}));
@@ -140,6 +144,12 @@ TEST(Places, BigOrOddFilesPathsAndTitle)
     Places slashes = places(home + "/", {"--title=Mine"});
     EXPECT_EQ(slashes.labels, (std::vector<std::string>{"home", "work", "work"}));
     EXPECT_EQ(listed_directory(slashes.run.out).value, "Mine");
+
+    // One line of 20 MB is no bookmark, and is not held whole.
+    tmp.write("home/.config/gtk-3.0/bookmarks", "file://" + work + std::string(20u << 20, 'x') + "\nfile://" + work + "\n");
+    Places huge = places(home, {"--debug"});
+    EXPECT_EQ(huge.labels, (std::vector<std::string>{"home", "work"}));
+    EXPECT_NE(huge.run.err.find("# bookmark left out, a line of more than 65536 bytes\n"), std::string::npos);
 
     std::remove((tmp / "home/.config/gtk-3.0/bookmarks").c_str());
     tmp.mkfifo("home/.config/gtk-3.0/bookmarks");
