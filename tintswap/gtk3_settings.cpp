@@ -76,7 +76,9 @@ std::string key_file_value(const std::string& value)
 
 std::string with_gtk_theme_name(const std::string& content, const std::string& name)
 {
-    std::vector<Line> lines = lines_of(content);
+    // GLib reads no key file that starts with a byte-order mark: it goes.
+    const std::string bom = "\xef\xbb\xbf";
+    std::vector<Line> lines = lines_of(content.compare(0, 3, bom) == 0 ? content.substr(3) : content);
     const std::string end = line_end(lines);
     const std::string setting = "gtk-theme-name=" + key_file_value(name);
     bool inSettings = false, set = false;

@@ -6,7 +6,8 @@
 // `content` of a settings.ini with gtk-theme-name=`name` in its [Settings]
 // group: each such key set (commented ones stay), or else the key put
 // right after the group's first line, or else the group and the key put at
-// the end. Line ends follow the file's (CRLF too).
+// the end. Line ends follow the file's (CRLF too). A byte-order mark in
+// front, with which GLib reads no key file, is left out.
 std::string with_gtk_theme_name(const std::string& content, const std::string& name);
 
 // `content` of an xsettingsd file with Net/ThemeName "`name`": each such

@@ -51,11 +51,6 @@ std::size_t leading_blanks(std::string_view rc, std::ostream* trace)
     return blanks;
 }
 
-bool starts_word(std::string_view rc, std::size_t i, std::string_view word)
-{
-    return rc.compare(i, word.size(), word) == 0 && (i + word.size() == rc.size() || !is_word_char(rc[i + word.size()]));
-}
-
 // The end of a quoted string that starts at `i` ("..." with \ escapes, or
 // '...'), or npos when it does not end.
 std::size_t string_end(std::string_view rc, std::size_t i)
@@ -90,18 +85,50 @@ bool includes_users_own(std::string_view rc, std::size_t i)
            rc.compare(end - 1 - mine.size(), mine.size(), mine) == 0;
 }
 
+// Past blanks, line ends and comments, as GTK+'s scanner skips them.
+std::size_t skip_space(std::string_view rc, std::size_t i)
+{
+    for (;;) {
+        while (i < rc.size() && (rc[i] == ' ' || rc[i] == '\t' || rc[i] == '\n' || rc[i] == '\r'))
+            ++i;
+        if (i < rc.size() && rc[i] == '#') {
+            i = rc.find('\n', i);
+        } else if (rc.compare(i, 2, "/*") == 0) {
+            i = rc.find("*/", i + 2);
+            i = i == std::string_view::npos ? i : i + 2;
+        } else {
+            return i;
+        }
+        if (i == std::string_view::npos)
+            return rc.size();
+    }
+}
+
+// gtk-theme-name, as GTK+ reads the setting's name: "_" stands for "-".
+bool is_theme_setting(std::string_view rc, std::size_t i)
+{
+    const std::string_view name = "gtk-theme-name";
+    if (rc.size() - i < name.size() || (i + name.size() < rc.size() && is_word_char(rc[i + name.size()])))
+        return false;
+    for (std::size_t k = 0; k < name.size(); ++k) {
+        if (rc[i + k] != name[k] && !(name[k] == '-' && rc[i + k] == '_'))
+            return false;
+    }
+    return true;
+}
+
 // Where `gtk-theme-name = "Old"` at `i` has its value, [start, end); false
-// when it is not written so, on one line.
+// when it has no string for a value.
 bool theme_value(std::string_view rc, std::size_t i, std::size_t& start, std::size_t& end)
 {
-    std::size_t at = skip_blanks(rc, i + 14);
+    std::size_t at = skip_space(rc, i + 14);
     if (at >= rc.size() || (rc[at] != '=' && rc[at] != ':'))
         return false;
-    start = skip_blanks(rc, at + 1);
+    start = skip_space(rc, at + 1);
     if (start >= rc.size() || (rc[start] != '"' && rc[start] != '\''))
         return false;
     end = string_end(rc, start);
-    return end != std::string_view::npos && rc.substr(start, end - start).find('\n') == std::string_view::npos;
+    return end != std::string_view::npos;
 }
 
 // A "#" before each include statement, where GTK+ would read one: as a
@@ -110,7 +137,8 @@ bool theme_value(std::string_view rc, std::size_t i, std::size_t& start, std::si
 // "include" is commented as well, whatever word they begin. The include
 // of ~/.gtkrc-2.0.mine stays. With `theme`, each gtk-theme-name setting
 // names it: GTK+ 2.0 loads the theme it names after every rc file.
-std::string comment_out_includes(std::string_view rc, const std::string& theme, std::ostream* trace)
+std::string comment_out_includes(std::string_view rc, const std::string& theme, std::ostream* trace,
+                                 std::size_t* named = nullptr)
 {
     enum class In { code, line_comment, block_comment, double_quoted, single_quoted } in = In::code;
     std::string out;
@@ -120,12 +148,14 @@ std::string comment_out_includes(std::string_view rc, const std::string& theme, 
         const bool line_start = i == 0 || rc[i - 1] == '\n';
         const bool word_start = in == In::code && is_word_start(c) && (i == 0 || !is_word_char(rc[i - 1]));
         std::size_t start, end;
-        if (word_start && !theme.empty() && starts_word(rc, i, "gtk-theme-name") && theme_value(rc, i, start, end)) {
+        if (word_start && !theme.empty() && is_theme_setting(rc, i) && theme_value(rc, i, start, end)) {
             out.append(rc.substr(i, start - i));
             out += '"';
             out += quote_label(theme);
             out += '"';
             i = end - 1;
+            if (named)
+                ++*named;
             continue;
         }
         if (word_start && rc.compare(i, 7, "include") == 0 &&
@@ -200,4 +230,11 @@ std::string new_rc(const std::string& theme_dir, std::string cleaned, bool crlf)
     // In front of the cleaned text, in its own room when it has some.
     cleaned.insert(0, fill_positional(tmpl, {quote_label(theme_dir), Warning}));
     return cleaned;
+}
+
+bool names_a_theme(const std::string& rc)
+{
+    std::size_t named = 0;
+    comment_out_includes(rc, "-", nullptr, &named);
+    return named > 0;
 }

@@ -22,3 +22,6 @@ bool uses_crlf(const std::string& rc);
 // and `cleaned`, with CRLF line ends when `crlf`. A `"` or `\` in the
 // directory is escaped for GTK+'s parser.
 std::string new_rc(const std::string& theme_dir, std::string cleaned, bool crlf = false);
+
+// Whether the rc text sets gtk-theme-name, as GTK+ reads it.
+bool names_a_theme(const std::string& rc);

@@ -256,13 +256,30 @@ std::string replace_file(const std::string& path, const std::string& content, Fi
 
 std::string replace_refusal(const std::string& path)
 {
+    std::string target, error;
+    if (!resolve_links(path, target, error))
+        return error;
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || (st.st_mode & 0222) != 0)
-        return "";
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return path + " is read-only (mode " + mode + "), so tintswap leaves it as it is; to switch, make it writable "
-           "(chmod u+w " + path + ")";
+    if (::stat(target.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return path + " is read-only (mode " + mode + "), so tintswap leaves it as it is; to switch, make it writable "
+               "(chmod u+w " + path + ")";
+    }
+    // The new file is made beside it: in its folder, or, for a file that
+    // is not there yet, in folders made down to it (not through a link).
+    std::string dir = target.substr(0, target.rfind('/'));
+    while (::stat(dir.empty() ? "/" : dir.c_str(), &st) != 0 && errno == ENOENT && target == path && !dir.empty())
+        dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+    if (dir.empty())
+        dir = "/";
+    if (::stat(dir.c_str(), &st) != 0)
+        return failure("cannot write in the folder of", target, errno);
+    if (!S_ISDIR(st.st_mode))
+        return failure("cannot write in the folder of", target, ENOTDIR);
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return failure("cannot write a new file in", dir, errno);
+    return "";
 }
 
 unsigned long other_links(const std::string& path)

@@ -32,8 +32,9 @@ enum class FileTime { now, newer };
 // untouched and the new one removed. Returns "" on success.
 std::string replace_file(const std::string& path, const std::string& content, FileTime time = FileTime::now);
 
-// Why the file must not be replaced: it is read-only (no write bit set),
-// which says the user wants it kept as it is. "" when it may be.
+// Why the file must not or cannot be replaced: it is read-only (no write
+// bit set), which says the user wants it kept as it is, or its folder
+// (after links) cannot take the new file. "" when it may be.
 std::string replace_refusal(const std::string& path);
 
 // How many other names (hard links) the file has; they keep the old text

@@ -62,6 +62,19 @@ bool read_replaceable(const std::string& path, RcRead& old)
     return true;
 }
 
+// ~/.gtkrc-2.0.mine stays included after the theme: a theme it names
+// wins over the pick.
+void note_users_own_theme(const std::string& cleaned)
+{
+    const std::string mine = path_join(HomePath, ".gtkrc-2.0.mine");
+    if (cleaned.find("/.gtkrc-2.0.mine") == std::string::npos)
+        return;
+    RcRead own = read_file_whole(mine);
+    if (own.state == RcRead::State::read && names_a_theme(own.content))
+        std::cerr << "tintswap: " << mine << " names a theme (gtk-theme-name), which GTK+ 2.0 programs load over the "
+                  << "pick; take that line out for the pick to show" << std::endl;
+}
+
 // ~/.gtkrc-2.0 as it will be: its old settings cleaned, below the include
 // of the theme folder `dir`.
 bool plan_gtkrc(const std::string& dir, SwitchPlan& plan)
@@ -76,10 +89,11 @@ bool plan_gtkrc(const std::string& dir, SwitchPlan& plan)
     else if (trace())
         *trace() << "Not found" << std::endl;
     const bool crlf = old.state == RcRead::State::read && uses_crlf(old.content);
+    note_users_own_theme(cleaned);
     std::string().swap(old.content);  // a large file is not held twice over
     if (trace())
         *trace() << " -*- Format" << std::endl;
-    plan.files.push_back({path, new_rc(dir, std::move(cleaned), crlf), FileTime::newer});
+    plan.files.push_back({path, new_rc(dir, std::move(cleaned), crlf), FileTime::newer, old.state == RcRead::State::read});
     if (trace())
         *trace() << "----- RC\n" << plan.files.back().content << "\n--------" << std::endl;
     plan.gtk2 = true;
@@ -114,8 +128,7 @@ struct Progress {
 
 void tell_gtk2_programs(XRefresh& display, Progress& progress)
 {
-    XRefresh::onLostDisplay(1, "the X display went away while running GTK+ 2.0 programs were told; " +
-                                   progress.text());
+    XRefresh::onLostDisplay(" while running GTK+ 2.0 programs were told", progress.text());
     display.broadcast();
     progress.gtk2Told = true;
 }
@@ -156,11 +169,11 @@ bool write_files(XRefresh& display, const SwitchPlan& plan, Progress& progress)
         const unsigned long others = other_links(file.path);
         const std::string error = replace_file(file.path, file.content, file.time);
         if (!error.empty())
-            return fail_after_writing(error + "; the old file is unchanged", display, plan, progress);
+            return fail_after_writing(error + (file.existed ? "; the old file is unchanged" : ""), display, plan,
+                                      progress);
         progress.unwritten.erase(progress.unwritten.begin());
         progress.written.push_back(file.path);
-        XRefresh::onLostDisplay(1, "the X display went away; " + progress.text() +
-                                       ", but running programs were not told");
+        XRefresh::onLostDisplay("", progress.text() + ", but running programs were not told");
         if (others != 0)
             std::cerr << "tintswap: " << file.path << " had " << others << " more name" << (others > 1 ? "s" : "")
                       << " (hard links), which keep the old text" << std::endl;
@@ -258,7 +271,8 @@ bool plan_file(const std::string& path, std::string (*rewrite)(const std::string
     RcRead old;
     if (!read_replaceable(path, old))
         return false;
-    plan.files.push_back({path, rewrite(old.state == RcRead::State::read ? old.content : "", plan.theme)});
+    const bool existed = old.state == RcRead::State::read;
+    plan.files.push_back({path, rewrite(existed ? old.content : "", plan.theme), FileTime::now, existed});
     return true;
 }
 
@@ -284,10 +298,15 @@ bool set_theme(std::string theme)
     if (dir.empty())
         return false;
 
-    SwitchLock lock;
+    // The display first: one that does not answer holds no other pick.
+    XRefresh display;
     std::string error;
+    if (!display.open(error))
+        return tintswap_fails(error + "; nothing changed");
+    SwitchLock lock;
     if (!lock.take(30, error))
         return tintswap_fails(error + "; nothing changed");
+    XRefresh::watch(XRefresh::kAnswer);
     if (lock.superseded()) {
         if (trace())
             *trace() << "A later pick is waiting: it switches instead" << std::endl;
@@ -300,9 +319,6 @@ bool set_theme(std::string theme)
     const std::string gtk2_dir = options.gtk3 ? gtk2_theme_dir(theme) : dir;
     if (!gtk2_dir.empty() && !plan_gtkrc(gtk2_dir, plan))
         return false;
-    XRefresh display;
-    if (!display.open(error))
-        return tintswap_fails(error + "; nothing changed");
     if (options.gtk3 && !plan_gtk3(display, plan))
         return false;
     return run_switch(display, plan);

@@ -22,6 +22,7 @@ struct Planned {
     std::string path;
     std::string content;
     FileTime time = FileTime::now;
+    bool existed = false;  // an old file is replaced
 };
 
 // What a switch writes and tells.

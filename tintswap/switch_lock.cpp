@@ -33,21 +33,45 @@ std::string lock_folder()
 
 void wake_up(int) {}
 
-// The count of picks, read and, with `add`, counted up, under its lock.
-unsigned long long picks(int fd, bool add)
-{
+// The count of picks and the process of the last one.
+struct Picks {
     unsigned long long count = 0;
+    pid_t last = 0;
+};
+
+// The picks, read and, with `add`, counted up by this one, under their lock.
+Picks picks(int fd, bool add)
+{
+    Picks now;
     if (::flock(fd, LOCK_EX) != 0)
-        return 0;
-    if (::pread(fd, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count))
-        count = 0;
+        return {};
+    if (::pread(fd, &now, sizeof now, 0) != static_cast<ssize_t>(sizeof now))
+        now = {};
     if (add) {
-        ++count;
-        if (::pwrite(fd, &count, sizeof count, 0) != static_cast<ssize_t>(sizeof count))
-            count = 0;
+        ++now.count;
+        now.last = ::getpid();
+        if (::pwrite(fd, &now, sizeof now, 0) != static_cast<ssize_t>(sizeof now))
+            now = {};
     }
     ::flock(fd, LOCK_UN);
-    return count;
+    return now;
+}
+
+// A later pick still to come: a tintswap that runs (not a zombie, whose
+// parent has not reaped it yet).
+bool still_runs(pid_t pid)
+{
+    if (pid <= 0)
+        return false;
+    char stat[256] = "";
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    const ssize_t n = fd < 0 ? -1 : ::read(fd, stat, sizeof stat - 1);
+    if (fd >= 0)
+        ::close(fd);
+    const char* close = n > 0 ? std::strrchr(stat, ')') : nullptr;
+    return close != nullptr && std::strncmp(stat, (std::to_string(pid) + " (tintswap").c_str(),
+                                            std::to_string(pid).size() + 10) == 0 &&
+           close[1] == ' ' && close[2] != 'Z' && close[2] != 'X';
 }
 
 } // namespace
@@ -57,7 +81,7 @@ bool SwitchLock::take(double seconds, std::string& error)
     const std::string folder = lock_folder();
     mPicks = ::open(path_join(folder, "tintswap.picks").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (mPicks >= 0)
-        mTicket = picks(mPicks, true);
+        mTicket = picks(mPicks, true).count;
     const std::string path = path_join(folder, "tintswap.lock");
     mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (mFd < 0)  // a home that cannot be written: the switch fails at its files, and says why
@@ -87,7 +111,10 @@ bool SwitchLock::take(double seconds, std::string& error)
 
 bool SwitchLock::superseded()
 {
-    return mPicks >= 0 && mTicket != 0 && picks(mPicks, false) != mTicket;
+    if (mPicks < 0 || mTicket == 0)
+        return false;
+    const Picks now = picks(mPicks, false);
+    return now.count != mTicket && still_runs(now.last);
 }
 
 SwitchLock::~SwitchLock()

@@ -20,7 +20,7 @@ public:
     // too long or it cannot be locked.
     bool take(double seconds, std::string& error);
 
-    // Whether a later pick came while this one waited.
+    // Whether a later pick came while this one waited, and still runs.
     bool superseded();
 
 private:

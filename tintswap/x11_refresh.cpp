@@ -1,9 +1,12 @@
 #include "x11_refresh.hpp"
 
 #include <X11/Xlib.h>
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
+#include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,13 +17,41 @@ int ignore_errors(Display*, XErrorEvent*)
     return 0;
 }
 
-int LostStatus = 1;
-std::string LostMessage = "the X display went away; nothing changed";
+// What the run says when the display goes away, or stops answering: kept
+// ready in two buffers, the one in use named by Ready, so that a signal
+// handler can write it whenever it comes.
+struct LostText {
+    char away[8192];
+    char silent[8192];
+};
+LostText Lost[2] = {{"tintswap: the X display went away; nothing changed\n",
+                     "tintswap: the X display does not answer; nothing changed\n"},
+                    {"", ""}};
+volatile sig_atomic_t Ready = 0;
+
+void put(char (&buffer)[8192], const std::string& text)
+{
+    const std::size_t n = std::min(text.size(), sizeof buffer - 2);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\n';
+    buffer[n + 1] = '\0';
+}
+
+void say_lost(const char* text)
+{
+    (void)!::write(STDERR_FILENO, text, std::strlen(text));
+}
 
 int lost_display(Display*)
 {
-    std::cerr << "tintswap: " << LostMessage << std::endl;
-    std::_Exit(LostStatus);
+    say_lost(Lost[Ready].away);
+    std::_Exit(1);
+}
+
+void not_answering(int)
+{
+    say_lost(Lost[Ready].silent);
+    ::_exit(1);
 }
 
 // GDK 2's gdk_event_send_client_message_to_all_recurse: true when a window
@@ -70,16 +101,29 @@ XEvent client_message(Display* display, const char* name, Window window)
 
 } // namespace
 
-void XRefresh::onLostDisplay(int status, const std::string& message)
+void XRefresh::onLostDisplay(const std::string& during, const std::string& state)
 {
-    LostStatus = status;
-    LostMessage = message;
+    const int next = 1 - Ready;
+    put(Lost[next].away, "tintswap: the X display went away" + during + "; " + state);
+    put(Lost[next].silent, "tintswap: the X display does not answer" + during + "; " + state);
+    Ready = next;
+}
+
+void XRefresh::watch(int seconds)
+{
+    struct sigaction action = {};
+    action.sa_handler = not_answering;
+    ::sigaction(SIGALRM, &action, nullptr);
+    itimerval timer = {};
+    timer.it_value.tv_sec = seconds;
+    ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
 bool XRefresh::open(std::string& error)
 {
     XSetErrorHandler(ignore_errors);
     XSetIOErrorHandler(lost_display);
+    watch(kAnswer);
     mDisplay = XOpenDisplay(nullptr);
     if (mDisplay == nullptr) {
         const char* name = XDisplayName(nullptr);

@@ -52,8 +52,17 @@ public:
     // two events.
     bool published(int screen, const std::string& name, double seconds, bool (*alive)(pid_t), pid_t pid);
 
-    // What a display that goes away ends the run with, and says.
-    static void onLostDisplay(int status, const std::string& message);
+    // What a display that goes away, or stops answering, ends the run
+    // with (status 1): "the X display went away" and `during`, then the
+    // switch's `state` ("nothing changed", "written: ...").
+    static void onLostDisplay(const std::string& during, const std::string& state);
+
+    // Ends the run, saying so, when the display has not answered by
+    // `seconds` from now (a stopped X server would hold the switch, and
+    // every later pick behind it, for ever). open() starts it with
+    // kAnswer; each call starts it again.
+    static void watch(int seconds);
+    static constexpr int kAnswer = 20;
 
 private:
     // A message that wakes the program of `window` from its wait for X events.

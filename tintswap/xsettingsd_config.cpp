@@ -1,5 +1,6 @@
 #include "xsettingsd_config.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -15,10 +16,13 @@ std::string given_config(pid_t pid)
     std::string given;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if ((arg == "-c" || arg == "--config") && i + 1 < args.size())
+        // getopt_long takes any start of --config that is long enough.
+        const std::string name = arg.substr(0, arg.find('='));
+        const bool config = name.size() >= 3 && std::string("--config").compare(0, name.size(), name) == 0;
+        if ((arg == "-c" || (config && name == arg)) && i + 1 < args.size())
             given = args[++i];
-        else if (arg.compare(0, 9, "--config=") == 0)
-            given = arg.substr(9);
+        else if (config && name != arg)
+            given = arg.substr(name.size() + 1);
         else if (arg.compare(0, 2, "-c") == 0 && arg.size() > 2)
             given = arg.substr(2);
     }
@@ -32,14 +36,35 @@ bool readable(const std::string& path)
     return ::access(path.c_str(), R_OK) == 0;
 }
 
+// A file of the system's (below a folder of XDG_CONFIG_DIRS) or of
+// another user's is for more than this user.
+bool shared_file(const std::string& path, const std::string& config_dirs)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && st.st_uid != ::getuid())
+        return true;
+    for (std::size_t start = 0, colon; start < config_dirs.size(); start = colon + 1) {
+        colon = config_dirs.find(':', start);
+        if (colon == std::string::npos)
+            colon = config_dirs.size();
+        const std::string dir = config_dirs.substr(start, colon - start);
+        if (!dir.empty() && path.compare(0, dir.size() + 1, dir + "/") == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 XsettingsdFile xsettingsd_config(pid_t pid)
 {
+    std::string config_dirs;
+    if (!process_env(pid, "XDG_CONFIG_DIRS", config_dirs) || config_dirs.empty())
+        config_dirs = "/etc";
     const std::string given = given_config(pid);
     if (!given.empty())
-        return {given, false};
-    std::string home, config_home, config_dirs;
+        return {given, shared_file(given, config_dirs)};
+    std::string home, config_home;
     const bool has_home = process_env(pid, "HOME", home) && !home.empty();
     if (has_home && readable(path_join(home, ".xsettingsd")))
         return {path_join(home, ".xsettingsd"), false};
@@ -47,8 +72,6 @@ XsettingsdFile xsettingsd_config(pid_t pid)
         config_home = has_home ? path_join(home, ".config") : "";
     if (!config_home.empty() && readable(path_join(config_home, "xsettingsd/xsettingsd.conf")))
         return {path_join(config_home, "xsettingsd/xsettingsd.conf"), false};
-    if (!process_env(pid, "XDG_CONFIG_DIRS", config_dirs) || config_dirs.empty())
-        config_dirs = "/etc";
     for (std::size_t start = 0, colon; start <= config_dirs.size(); start = colon + 1) {
         colon = config_dirs.find(':', start);
         if (colon == std::string::npos)

@@ -165,8 +165,7 @@ TEST_F(Tintswap, ReadOnlyHomeKeepsTheOldFile)
     ::chmod(home.c_str(), 0555);
     RunResult r = tintswap_unprivileged({"-s", "Foo"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tintswap: cannot create a new file beside " + rc +
-                         ": Permission denied; the old file is unchanged; nothing changed\n");
+    EXPECT_EQ(r.err, "tintswap: cannot write a new file in " + home + ": Permission denied; nothing changed\n");
     EXPECT_EQ(read_file(rc), "mine\n");
 }
 

@@ -144,10 +144,14 @@ TEST_F(Desktop, XsettingsdsOwnFileIsRewritten)
         {"~/.xsettingsd", dotfile, {"xsettingsd"}},
         {"XDG_CONFIG_HOME", xdg, {"xsettingsd"}},
         {"--config, from its folder", tmp / "work/mine.conf", {"xsettingsd", "--config=mine.conf"}},
+        {"--conf, as getopt takes it", tmp / "work/short.conf", {"xsettingsd", "--conf", "short.conf"}},
+        {"-cFILE", tmp / "work/glued.conf", {"xsettingsd", "-c" + (tmp / "work/glued.conf")}},
     };
     for (const Place& place : places) {
         std::filesystem::remove(dotfile);
         std::filesystem::remove(xdg);
+        if (place.argv.size() > 1)  // one it does not read
+            std::ofstream(dotfile) << "Net/ThemeName \"Unread\"\n";
         std::ofstream(place.file) << settings;
         RunOptions options;
         options.env = env;
@@ -160,7 +164,9 @@ TEST_F(Desktop, XsettingsdsOwnFileIsRewritten)
             EXPECT_EQ(read_file(place.file), wanted) << place.what;
             EXPECT_TRUE(still(xsettingsd, "Red")) << place.what;
         }
-        if (place.file != dotfile) {
+        if (place.argv.size() > 1) {
+            EXPECT_EQ(read_file(dotfile), "Net/ThemeName \"Unread\"\n") << place.what;
+        } else if (place.file != dotfile) {
             EXPECT_FALSE(std::filesystem::exists(dotfile)) << place.what;
         }
         std::filesystem::remove(place.file);
@@ -567,4 +573,84 @@ TEST_F(Desktop, AManagersOwnThemeIsSaidWithoutGtk3)
     EXPECT_EQ(r.err, "tintswap: the XSETTINGS manager of this display publishes the theme 'Old', which GTK+ 2.0 "
                      "programs load over ~/.gtkrc-2.0; pick the theme with --gtk3 to switch it too\n");
     EXPECT_EQ(read_file(home + "/.xsettingsd"), "Net/ThemeName \"Old\"\n") << "left to --gtk3";
+}
+
+// What cannot take the new file is known before anything is written: a
+// settings.ini that links into a missing folder, an xsettingsd file of
+// another user's.
+TEST_F(Desktop, FilesThatCannotBeWrittenAreKnownFirst)
+{
+    theme3(user, "Red", "#ff0000");
+    std::filesystem::create_directories(config + "/gtk-3.0");
+    ::symlink((tmp / "nowhere/settings.ini").c_str(), ini("gtk-3.0").c_str());
+    RunResult r = tintswap({"--gtk3", "-s", "Red"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tintswap: cannot write in the folder of " + (tmp / "nowhere/settings.ini") +
+                         ": No such file or directory; nothing changed\n");
+    expectNothingWritten();
+    std::filesystem::remove(ini("gtk-3.0"));
+
+    if (!running_as_root())
+        return;
+    const std::string theirs = tmp.write("theirs.conf", "Net/ThemeName \"Old\"\n");
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    auto xsettingsd = manager({"xsettingsd", "-c", theirs});
+    r = tintswap({"--gtk3", "-s", "Red"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("reads " + theirs + ", a file for every user of this machine, which tintswap leaves alone"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(theirs), "Net/ThemeName \"Old\"\n");
+    expectNothingWritten();
+}
+
+// The user's own ~/.gtkrc-2.0.mine stays in effect: when it names a theme,
+// which wins over the pick, the switch says so.
+TEST_F(Desktop, AThemeInTheUsersOwnFileIsSaid)
+{
+    theme(user, "Red");
+    std::ofstream(rc) << "include \"" << home << "/.gtkrc-2.0.mine\"\n";
+    std::ofstream(home + "/.gtkrc-2.0.mine") << "gtk-theme-name = \"Old\"\n";
+    RunResult r = tintswap({"-s", "Red"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "tintswap: " + home + "/.gtkrc-2.0.mine names a theme (gtk-theme-name), which GTK+ 2.0 programs "
+                     "load over the pick; take that line out for the pick to show\n");
+}
+
+// A pick waiting for the lock leaves its work to a later one only while
+// that one runs: a later pick that dies first does not take it along.
+TEST_F(Desktop, APickLeftToALaterOneThatDiesIsMade)
+{
+    theme(user, "Blue");
+    theme(user, "Green");
+    const std::string lock = env["XDG_RUNTIME_DIR"].value() + "/tintswap.lock";
+    Background holder({"flock", lock, "sleep", "1.5"});
+    for (int i = 0; i < 100 && run({"flock", "-n", lock, "true"}).status == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RunResult blue;
+    std::thread first([&] { blue = tintswap({"-s", "Blue"}); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RunResult green = tintswap({"-s", "Green"}, {"timeout", "-s", "KILL", "0.4"});
+    first.join();
+    EXPECT_NE(green.status, 0);
+    EXPECT_EQ(blue.status, 0) << blue.err;
+    EXPECT_EQ(read_file(rc).substr(0, read_file(rc).find('\n')), "include \"" + user + "/Blue/gtk-2.0/gtkrc\"");
+}
+
+// A display that does not answer holds no other pick: the switch opens
+// it before it waits for the lock.
+TEST_F(Desktop, AStoppedDisplayHoldsNoOtherPick)
+{
+    theme(user, "Red");
+    XServer stopped;
+    ::kill(stopped.pid(), SIGSTOP);
+    RunOptions options;
+    options.env = env;
+    options.env["DISPLAY"] = stopped.display();
+    Background hung({TINTSWAP_BIN, "-s", "Red"}, options);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RunResult r = tintswap({"-s", "Red"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    hung.stop();
+    ::kill(stopped.pid(), SIGCONT);
 }

@@ -16,6 +16,8 @@ TEST(Gtk3Settings, ThemeNameInSettingsIni)
         {"[Settings]\r\ngtk-theme-name=Old\r\n", "[Settings]\r\ngtk-theme-name=Red\r\n"},
         {"[Settings]", "[Settings]\ngtk-theme-name=Red\n"},
         {"  [Settings]  \n  gtk-theme-name=Old\n", "  [Settings]  \ngtk-theme-name=Red\n"},
+        // A byte-order mark, with which GLib reads no key file, goes.
+        {"\xef\xbb\xbf[Settings]\ngtk-theme-name=Blue\n", "[Settings]\ngtk-theme-name=Red\n"},
     };
     for (const auto& [before, after] : cases)
         EXPECT_EQ(with_gtk_theme_name(before, "Red"), after) << before;

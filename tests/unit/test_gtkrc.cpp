@@ -127,7 +127,13 @@ TEST(Gtkrc, OtherToolsLinesNameThePick)
         {"x = \"gtk-theme-name=\\\"Old\\\"\"\n", "x = \"gtk-theme-name=\\\"Old\\\"\"\n"},
         {"my-gtk-theme-name=\"Old\"\n", "my-gtk-theme-name=\"Old\"\n"},
         {"gtk-theme-name-x=\"Old\"\n", "gtk-theme-name-x=\"Old\"\n"},
-        {"gtk-theme-name =\n\"Old\"\n", "gtk-theme-name =\n\"Old\"\n"},
+        // As GTK+ reads it too: over lines and comments, with "_" for "-".
+        {"gtk-theme-name =\n\"Old\"\n", "gtk-theme-name =\n\"New \\\"1\\\"\"\n"},
+        {"gtk-theme-name\n= \"Old\"\n", "gtk-theme-name\n= \"New \\\"1\\\"\"\n"},
+        {"gtk-theme-name = /* x */ \"Old\"\n", "gtk-theme-name = /* x */ \"New \\\"1\\\"\"\n"},
+        {"gtk-theme-name # x\n = \"Old\"\n", "gtk-theme-name # x\n = \"New \\\"1\\\"\"\n"},
+        {"gtk_theme_name = \"Old\"\n", "gtk_theme_name = \"New \\\"1\\\"\"\n"},
+        {"gtk-theme-name = \"Old\n", "gtk-theme-name = \"Old\n"},  // a string that does not end
         {"gtk-key-theme-name=\"Emacs\"\n", "gtk-key-theme-name=\"Emacs\"\n"},
         // The user's own file stays included; other includes do not.
         {"include \"/home/u/.gtkrc-2.0.mine\"\n", "include \"/home/u/.gtkrc-2.0.mine\"\n"},
