@@ -50,9 +50,19 @@ void examine(int dirfd, const char* name, DirEntry& entry)
         return;
     }
     int code = errno;
-    if (!entry.is_link && code == ENOENT) {  // unknown type: was it a dangling link?
+    if (is_absence(code)) {
+        // A link whose target is missing, or a name that is gone (renamed
+        // away, maybe back again since): the name itself says which.
         struct stat own;
-        entry.is_link = scan_status_query(dirfd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode);
+        const bool named = scan_status_query(dirfd, name, &own, AT_SYMLINK_NOFOLLOW) == 0;
+        if (named && S_ISLNK(own.st_mode) && scan_status_query(dirfd, name, &st, 0) == 0) {
+            entry.is_link = true;
+            entry.type = type_of_mode(st.st_mode);  // back again
+            return;
+        }
+        entry.is_link = named && S_ISLNK(own.st_mode);
+        if (!named)
+            code = ENOENT;  // gone since the listing named it
     }
     entry.type = entry.is_link && is_absence(code) ? EntryType::broken_link : EntryType::error;
     entry.error = system_error(code);

@@ -55,12 +55,14 @@ struct Scan {
     std::vector<std::string> files;  // names of the first ones only: see files_listed_at_most
     long long dcount = 0;
     long long fcount = 0;
+    long long odd = 0;               // odd entries, in the menu already
     std::string failure;
 };
 
+// Its name shortened as every name is.
 void addOddEntry(Menu* menu, std::string_view name)
 {
-    menu->addNothingEntry("Error, not a file nor a directory: " + std::string(name), "", false);
+    menu->addNothingEntry("Error, not a file nor a directory: " + shown_name(name), "", false);
 }
 
 // Phase 1: one pass over the directory (open as `fd`, or failed to open
@@ -95,14 +97,16 @@ Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failur
             return true;
         case EntryType::error:
             if (!entry.is_link && entry.error == std::errc::no_such_file_or_directory)
-                return true;  // gone since the listing named it
+                return true;  // gone since the listing named it (a link too)
             if (options.debug)
                 say("# " + describe_error("cannot examine", path_join(path, entry.name), entry.error));
             [[fallthrough]];
         case EntryType::other:
         case EntryType::broken_link:
-            if (!temporary)
+            if (!temporary) {
                 addOddEntry(menu, entry.name);
+                ++result.odd;
+            }
             return true;
         }
         return true;
@@ -219,9 +223,11 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
         menu->addNothingEntry(found.failure, "", false);
         if (options.debug)
             say("# Error while opening folder: " + found.failure);
+        if (::access(path.c_str(), X_OK) == 0)  // a folder one may enter but not read (0711): cd works
+            addTerminalEntry(menu, path);
         return;
     }
-    if (found.dcount + found.fcount == 0) {
+    if (found.dcount + found.fcount + found.odd == 0) {
         menu->addExecEntry("No items, open with " + dirman, dirman, shell_quote(path), "", true);
         addTerminalEntry(menu, path);
         return;

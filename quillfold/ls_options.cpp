@@ -58,11 +58,24 @@ int whole_number(const argp_state* state, const char* option, const char* arg)
     return static_cast<int>(value);
 }
 
-// A command for folders or files: shell text that must hold a command.
+// A command for folders or files: shell text that must hold a command,
+// and that the path put after it stays an argument of: a command that
+// ends in "&", ";", "|" or a newline would run the path itself (an
+// executable file picked would run).
 const char* command(const argp_state* state, const char* option, const char* arg)
 {
-    if (std::strspn(arg, " \t\n") == std::strlen(arg))
+    const std::size_t length = std::strlen(arg);
+    if (std::strspn(arg, " \t\n") == length)
         argp_error(state, "%s: the command is empty", option);
+    std::size_t end = length;
+    while (end > 0 && (arg[end - 1] == ' ' || arg[end - 1] == '\t'))
+        --end;
+    const char last = arg[end - 1];
+    if (last == '&' || last == ';' || last == '|' || last == '\n')
+        argp_error(state,
+                   "%s: '%s' ends with %s, so the path put after it would run as a command of its own; leave it "
+                   "out (quillfold starts the command in the background itself)",
+                   option, arg, last == '\n' ? "a newline" : ("'" + std::string(1, last) + "'").c_str());
     return arg;
 }
 

@@ -46,6 +46,12 @@ TEST(Driver, HelpUsageAndVersion)
     RunResult version = quillfold({"-V"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.substr(0, version.out.find('\n')), " quillfold 1.0.0");
+    // Into a full disk they fail, as GNU tools do.
+    for (const char* option : {"--help", "--usage", "--version"}) {
+        RunResult full = run_shell(shell_quote(quillfold_binary()) + " " + option + " > /dev/full");
+        EXPECT_EQ(full.status, 1) << option;
+        EXPECT_EQ(full.err, "quillfold: write error: No space left on device\n") << option;
+    }
 }
 
 TEST(Driver, SpellingsOfTheSameDirectoryGiveTheSameMenu)
@@ -99,6 +105,10 @@ TEST(Driver, AFailedWriteEndsWithStatus1)
     RunResult r = run_shell("trap '' PIPE; exec 3>&1; { " + command + "; echo \"status $?\" >&3; } | exec 0<&-");
     EXPECT_NE(r.out.find("status 1"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.err.find("cannot write the menu: Broken pipe"), std::string::npos) << r.err;
+    // A standard error that nobody reads is no reason to give PekWM no menu.
+    r = run_shell("exec 3>&1; { " + command + " 2>&1 >&3; echo \"status $?\" >&3; } | exec 0<&-");
+    EXPECT_NE(r.out.find("Dynamic {"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("status 0"), std::string::npos) << r.out;
 }
 
 TEST(Driver, LinkToDirectoryKeepsTheLinkName)

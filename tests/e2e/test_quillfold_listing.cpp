@@ -1,6 +1,9 @@
 // The walk, run through the built binary on trees that each test makes.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <set>
 #include <sys/stat.h>
 
@@ -221,6 +224,11 @@ TEST(Listing, NothingKept)
               (std::vector<std::string>{"No items, open with rox"}));
     EXPECT_EQ(labels(listed_directory(quillfold({tmp / "only-dirs"}).out)),
               (std::vector<std::string>{"Open in rox", "x"}));
+    // Odd entries are items too; their names are shortened as every name.
+    tmp.mkdir("only-odd");
+    tmp.symlink("only-odd/a-dangling-link-with-a-long-name", tmp / "missing");
+    EXPECT_EQ(labels(listed_directory(quillfold({"-n", "10", tmp / "only-odd"}).out)),
+              (std::vector<std::string>{"Open in rox", "Error, not a file nor a directory: a-dangli.."}));
 }
 
 TEST(Listing, SymbolicLinks)
@@ -344,4 +352,42 @@ TEST(Listing, UnreadableDirectoryBecomesEntries)
     EXPECT_NE(l[1].find("Permission denied"), std::string::npos) << l[1];
     EXPECT_EQ(labels(*open), (std::vector<std::string>{"Open in rox", "inside"}));
     EXPECT_NE(r.err.find("# Error while opening folder: " + l[1] + "\n"), std::string::npos) << r.err;
+
+    // One that may be entered but not read (0711): cd works, so the
+    // terminal is offered.
+    ::chmod((tmp / "d/locked").c_str(), 0711);
+    r = quillfold_unprivileged(tmp, {"-l", "2", "--terminal=xterm", tmp / "d"});
+    for (const PekNode& node : listed_directory(r.out).children) {
+        if (node.key == "Submenu" && node.value == "locked")
+            EXPECT_EQ(labels(node), (std::vector<std::string>{"Terminal here", "Error opening dir", l[1]}));
+    }
+}
+
+// Links renamed away and back while the folder is listed are never odd
+// entries: a name that is gone is left out, one that came back is listed.
+TEST(Listing, LinksRenamedDuringTheListing)
+{
+    TempDir tmp;
+    tmp.mkdir("d");
+    tmp.write("target");
+    for (int i = 0; i < 50; ++i)
+        tmp.symlink("d/link" + std::to_string(i), tmp / "target");
+    std::atomic<bool> done{false};
+    std::thread renamer([&] {
+        while (!done) {
+            for (int i = 0; i < 50; ++i) {
+                const std::string name = tmp / ("d/link" + std::to_string(i));
+                ::rename(name.c_str(), (name + ".away").c_str());
+                ::rename((name + ".away").c_str(), name.c_str());
+            }
+        }
+    });
+    int odd = 0;
+    for (int run = 0; run < 40; ++run) {
+        for (const std::string& label : labels(listed_directory(quillfold({"-f", "200", tmp / "d"}).out)))
+            odd += label.rfind("Error, not a file nor a directory", 0) == 0;
+    }
+    done = true;
+    renamer.join();
+    EXPECT_EQ(odd, 0);
 }

@@ -89,6 +89,17 @@ TEST(Options, UsageErrorsEndWithStatus64)
         {{"--sort", "", "d"}, "--sort: '' is not a key"},
         {{"--terminal=", "d"}, "--terminal: the command is empty"},
         {{"--places", "d"}, "--places lists the places; 'd' is a DIRECTORY too"},
+        // The path put after the command must stay its argument.
+        {{"-e", "opener &", "d"}, "--exec: 'opener &' ends with '&', so the path put after it would run"},
+        {{"-e", "opener && ", "d"}, "--exec: 'opener && ' ends with '&'"},
+        {{"-m", "fm;", "d"}, "--fman: 'fm;' ends with ';'"},
+        {{"-e", "cat |", "d"}, "--exec: 'cat |' ends with '|'"},
+        {{"-e", "xdg-open\n", "d"}, "--exec: 'xdg-open\n' ends with a newline"},
+        {{"--terminal=xterm &", "d"}, "--terminal: 'xterm &' ends with '&'"},
+        // Options that argp hides are none of ours (--HANG sleeps an hour).
+        {{"--H", "d"}, "unrecognized option '--H'"},
+        {{"--HANG", "d"}, "unrecognized option '--HANG'"},
+        {{"--program-name=x", "d"}, "unrecognized option '--program-name=x'"},
     };
     for (const auto& [words, message] : bad)
         EXPECT_EXIT(parse(words), testing::ExitedWithCode(64), message) << words[1];
