@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -100,6 +101,19 @@ int open_directory(const std::string& dir, std::string& failure)
     return fd;
 }
 
+int open_directory_in(int dir_fd, std::string_view name, const std::string& path, std::string& failure)
+{
+    if (dir_fd >= 0 && name.size() <= NAME_MAX) {
+        char relative[NAME_MAX + 1];
+        std::memcpy(relative, name.data(), name.size());
+        relative[name.size()] = '\0';
+        const int fd = ::openat(dir_fd, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0 || (errno != EMFILE && errno != ENFILE))
+            return fd >= 0 ? fd : (failure = describe_error("cannot open directory", path, system_error(errno)), -1);
+    }
+    return open_directory(path, failure);
+}
+
 // The entries as getdents64 gives them: readdir without the stream's own
 // status and flag queries (a listing of many folders feels each call).
 struct LinuxDirent {
@@ -137,7 +151,6 @@ std::string scan_open_directory(int fd, const std::string& dir, const std::funct
             }
         }
     }
-    ::close(fd);
     return failure;
 }
 
@@ -146,7 +159,11 @@ std::string scan_directory(const std::string& dir, const std::function<bool(cons
 {
     std::string failure;
     int fd = open_directory(dir, failure);
-    return fd < 0 ? failure : scan_open_directory(fd, dir, visit, wanted);
+    if (fd < 0)
+        return failure;
+    failure = scan_open_directory(fd, dir, visit, wanted);
+    ::close(fd);
+    return failure;
 }
 
 bool folder_id_of(int fd, FolderId& id)

@@ -43,9 +43,15 @@ std::string scan_directory(const std::string& dir, const std::function<bool(cons
                            const std::function<bool(std::string_view)>& wanted = nullptr);
 
 // The same in two steps: the directory opened (a file descriptor, or -1
-// and in `failure` a description), then listed (and closed) from it, so
-// that what it is can be asked in between.
+// and in `failure` a description), then listed from it, so that what it
+// is can be asked in between; the caller closes it, and may open what it
+// holds from it first.
 int open_directory(const std::string& dir, std::string& failure);
+
+// `name` in the directory open as `dir_fd`, opened from it: a deep tree
+// costs no walk of its whole path for each folder. -1 (dir_fd too) or
+// failing for want of descriptors: by `path`, as open_directory.
+int open_directory_in(int dir_fd, std::string_view name, const std::string& path, std::string& failure);
 std::string scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
                                 const std::function<bool(std::string_view)>& wanted = nullptr);
 

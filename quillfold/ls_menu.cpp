@@ -151,7 +151,9 @@ void addTerminalEntry(Menu* menu, const std::string& path)
 // unless it is a folder that this run lists already (a link or a bind
 // mount led back to it); then, as beyond the bound, a nested dynamic entry
 // or an entry that opens it. It is opened first, to see which folder it is.
-void addSubDirectories(Menu* menu, const std::vector<std::string>& dirs, ListedFolders& folders)
+// Each is opened from the folder's `fd`, which is closed once the last is
+// open: a chain of folders holds one descriptor, not one a level.
+void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs, ListedFolders& folders)
 {
     const std::string icon = options.show_icons ? options.folder_icon : "";
     const std::string dynamicCommand = nested_run_command();
@@ -159,13 +161,17 @@ void addSubDirectories(Menu* menu, const std::vector<std::string>& dirs, ListedF
         std::string name = shown_name(last_name(dir));
         if (menu->getLevel() < options.max_levels) {
             std::string failure;
-            const int fd = open_directory(dir, failure);
+            const int sub = open_directory_in(fd, last_name(dir), dir, failure);
+            if (&dir == &dirs.back() && fd >= 0) {
+                ::close(fd);
+                fd = -1;
+            }
             FolderId id;
-            if (fd < 0 || !folder_id_of(fd, id) || folders.take(id)) {
-                listTree(menu->makeSubMenu(name, options.folder_icon), dir, folders, fd, failure);
+            if (sub < 0 || !folder_id_of(sub, id) || folders.take(id)) {
+                listTree(menu->makeSubMenu(name, options.folder_icon), dir, folders, sub, failure);
                 continue;
             }
-            ::close(fd);
+            ::close(sub);
         }
         if (options.make_dynamic)
             menu->addDynamicEntry(name, dynamicCommand, shell_quote(dir), icon, false);
@@ -214,9 +220,19 @@ void iterateTree(Menu* menu, std::string path)
 
 namespace {
 
+// Lists the folder open as `fd` (or failed to open with `failure`), and
+// closes it once its sub-directories are opened from it.
 void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure)
 {
     Scan found = scan(menu, path, fd, failure);
+    struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{fd};
     const std::string& dirman = options.dirman;
     if (!found.failure.empty()) {
         menu->addNothingEntry("Error opening dir", "", false);
@@ -234,7 +250,7 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
     }
     countEntries(found.dirs.size() + found.files.size());
     menu->reserveEntries(found.dirs.size() + found.files.size() + 1);
-    addSubDirectories(menu, found.dirs, folders);
+    addSubDirectories(menu, closer.fd, found.dirs, folders);
     if (addFiles(menu, path, found.files, found.fcount))
         menu->addExecEntry("Not all files shown, open with " + dirman, dirman, shell_quote(path), "", true);
     else

@@ -391,3 +391,25 @@ TEST(Listing, LinksRenamedDuringTheListing)
     renamer.join();
     EXPECT_EQ(odd, 0);
 }
+
+// A chain of folders deeper than the descriptors a process may hold is
+// listed whole: each folder is opened from its parent, which is let go
+// once its last sub-directory is open.
+TEST(Listing, ADeepChainNeedsFewDescriptors)
+{
+    TempDir tmp;
+    std::string path = tmp.mkdir("chain");
+    for (int level = 0; level < 120; ++level) {
+        path += "/level";
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    }
+    const std::vector<std::string> args = {"-l", "200", tmp / "chain"};
+    const RunResult whole = quillfold(args);
+    std::vector<std::string> limited = {"prlimit", "--nofile=24", "--", quillfold_binary()};
+    limited.insert(limited.end(), args.begin(), args.end());
+    const RunResult few = run(limited);
+    EXPECT_EQ(few.status, 0);
+    EXPECT_EQ(few.out, whole.out);
+    EXPECT_EQ(few.out.find("Too many open files"), std::string::npos);
+    EXPECT_NE(whole.out.find("No items, open with rox"), std::string::npos) << "the innermost folder is listed";
+}
