@@ -358,8 +358,9 @@ TEST(Listing, UnreadableDirectoryBecomesEntries)
     ::chmod((tmp / "d/locked").c_str(), 0711);
     r = quillfold_unprivileged(tmp, {"-l", "2", "--terminal=xterm", tmp / "d"});
     for (const PekNode& node : listed_directory(r.out).children) {
-        if (node.key == "Submenu" && node.value == "locked")
+        if (node.key == "Submenu" && node.value == "locked") {
             EXPECT_EQ(labels(node), (std::vector<std::string>{"Terminal here", "Error opening dir", l[1]}));
+        }
     }
 }
 

@@ -206,7 +206,7 @@ TEST_F(Tintswap, SymlinkedRcKeepsItsLink)
     std::string foo = theme(user, "Foo");
     std::string dotfiles = tmp.mkdir("dotfiles");
     std::ofstream(dotfiles + "/gtkrc") << "gtk-font-name = \"Mono 9\"\n";
-    ::symlink("../dotfiles/gtkrc", rc.c_str());
+    ASSERT_EQ(::symlink("../dotfiles/gtkrc", rc.c_str()), 0);
     EXPECT_EQ(tintswap({"-s", "Foo"}).status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(rc));
     EXPECT_EQ(read_file(dotfiles + "/gtkrc"),
@@ -310,7 +310,7 @@ TEST_F(Tintswap, ALinkedRcFileIsFollowedToo)
     theme(user, "Blue", "#0000ff");
     tmp.mkdir("dotfiles");
     tmp.write("dotfiles/gtkrc", "gtk-toolbar-style = GTK_TOOLBAR_ICONS\n");
-    ::symlink((tmp / "dotfiles/gtkrc").c_str(), rc.c_str());
+    ASSERT_EQ(::symlink((tmp / "dotfiles/gtkrc").c_str(), rc.c_str()), 0);
     Probe probe(env, x.display());
     ASSERT_TRUE(probe.mapped);
     for (const char* name : {"Red", "Blue", "Red"}) {

@@ -238,8 +238,13 @@ TEST_F(Desktop, ManagersThatCannotBeToldAreLeftAlone)
         std::vector<std::string> argv = c.prefix;
         argv.push_back(c.program);
         auto owner = manager(argv);
-        if (c.stop)
+        if (c.stop) {
             ::kill(owner->pid(), SIGSTOP);
+            for (int i = 0; i < 200 && read_file("/proc/" + std::to_string(owner->pid()) + "/stat").find(") T ") ==
+                                           std::string::npos;
+                 ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));  // stopped once the kernel says so
+        }
         RunResult r = tintswap({"--gtk3", "-s", "Red"});
         const std::string pid = std::to_string(owner->pid());
         std::string says = c.says;
@@ -479,7 +484,7 @@ TEST_F(Desktop, ReadOnlyAndHardLinkedFiles)
     EXPECT_FALSE(std::filesystem::exists(rc));
 
     std::ofstream(tmp / "dotfiles-gtkrc") << "gtk-font-name = \"Sans 10\"\n";
-    ::link((tmp / "dotfiles-gtkrc").c_str(), rc.c_str());
+    ASSERT_EQ(::link((tmp / "dotfiles-gtkrc").c_str(), rc.c_str()), 0);
     r = tintswap({"-s", "Red"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "tintswap: " + rc + " had 1 more name (hard links), which keep the old text\n");
@@ -582,7 +587,7 @@ TEST_F(Desktop, FilesThatCannotBeWrittenAreKnownFirst)
 {
     theme3(user, "Red", "#ff0000");
     std::filesystem::create_directories(config + "/gtk-3.0");
-    ::symlink((tmp / "nowhere/settings.ini").c_str(), ini("gtk-3.0").c_str());
+    ASSERT_EQ(::symlink((tmp / "nowhere/settings.ini").c_str(), ini("gtk-3.0").c_str()), 0);
     RunResult r = tintswap({"--gtk3", "-s", "Red"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "tintswap: cannot write in the folder of " + (tmp / "nowhere/settings.ini") +
