@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <iostream>
 #include <unistd.h>
 
 #include "gtk_options.hpp"
 #include "helpers.hpp"
+#include "say.hpp"
 #include "pekwm_version.hpp"
 #include "set_theme.hpp"
 #include "theme_menu.hpp"
@@ -21,7 +21,7 @@ bool read_home()
     std::string error;
     HomePath = home_directory(error);
     if (HomePath.empty())
-        std::cerr << "tintswap: " << error << std::endl;
+        say("tintswap: " + error);
     return !HomePath.empty();
 }
 
@@ -50,20 +50,19 @@ int main(int argc, char** argv)
         return 1;
 
     int status = 0;
+    bool written = true;
     const bool listing = options.list || options.theme_name.empty();
     if (options.list && options.no_menu)
-        list_themes_no_menu();
+        written = list_themes_no_menu();
     else if (listing)
-        list_themes();
+        written = list_themes();
     else if (!set_theme(options.theme_name))
         status = 1;
-    std::cout.flush();
-    if (listing && (!output_open || !std::cout)) {  // a full disk, a closed or broken pipe
-        std::cerr << "tintswap: cannot write the " << (options.no_menu ? "list" : "menu") << ": "
-                  << std::strerror(output_open ? errno : EBADF) << std::endl;
+    if (listing && (!output_open || !written)) {  // a full disk, a closed or broken pipe
+        say(std::string("tintswap: cannot write the ") + (options.no_menu ? "list" : "menu") + ": " +
+            std::strerror(output_open ? errno : EBADF));
         status = 1;
     }
-    std::cerr.flush();
     // What the run built (the themes, the menu) goes with the process: no
     // time spent taking it apart.
     std::_Exit(status);

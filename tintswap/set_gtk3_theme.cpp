@@ -2,11 +2,11 @@
 // running XSETTINGS managers, which switch the running GTK 3 and 4
 // programs at once.
 #include <cstdlib>
-#include <iostream>
 
 #include "fspath.hpp"
 #include "gtk3_settings.hpp"
 #include "gtk_options.hpp"
+#include "say.hpp"
 #include "set_theme.hpp"
 #include "themes.hpp"
 #include "x11_refresh.hpp"
@@ -32,7 +32,7 @@ bool plan_gtk3(XRefresh& display, SwitchPlan& plan)
         return tintswap_fails(plan.survey.refusal + "; nothing changed");
     for (const SettingsManager& manager : plan.survey.managers) {
         if (options.debug)
-            std::cerr << "Settings manager: " << describe(manager) << std::endl;
+            say("Settings manager: " + describe(manager));
         if (manager.kind != SettingsManager::Kind::xsettingsd)
             continue;
         // A new file would hide every other setting at its next start.

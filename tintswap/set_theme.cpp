@@ -1,22 +1,46 @@
 #include "set_theme.hpp"
 
 #include <cstdlib>
-#include <iostream>
+#include <ostream>
+#include <streambuf>
+#include <unistd.h>
 #include <sstream>
 #include <sys/stat.h>
 
 #include "fspath.hpp"
 #include "gtk_options.hpp"
 #include "gtkrc.hpp"
+#include "say.hpp"
 #include "switch_lock.hpp"
 #include "themes.hpp"
 #include "x11_refresh.hpp"
 
 namespace {
 
+// --debug's trace on standard error, through the one message writer (no
+// iostreams: their start-up would weigh on every listing).
+class ErrorBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override
+    {
+        if (c != traits_type::eof()) {
+            const char byte = static_cast<char>(c);
+            write_all(STDERR_FILENO, std::string_view(&byte, 1));
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char* text, std::streamsize n) override
+    {
+        write_all(STDERR_FILENO, std::string_view(text, static_cast<std::size_t>(n)));
+        return n;
+    }
+};
+
 std::ostream* trace()
 {
-    return options.debug ? &std::cerr : nullptr;
+    static ErrorBuffer buffer;
+    static std::ostream out(&buffer);
+    return options.debug ? &out : nullptr;
 }
 
 // The folder of the theme, checked: "" with a message when there is none.
@@ -71,8 +95,8 @@ void note_users_own_theme(const std::string& cleaned)
         return;
     RcRead own = read_file_whole(mine);
     if (own.state == RcRead::State::read && names_a_theme(own.content))
-        std::cerr << "tintswap: " << mine << " names a theme (gtk-theme-name), which GTK+ 2.0 programs load over the "
-                  << "pick; take that line out for the pick to show" << std::endl;
+        say("tintswap: " + mine + " names a theme (gtk-theme-name), which GTK+ 2.0 programs load over the pick; take "
+            "that line out for the pick to show");
 }
 
 // ~/.gtkrc-2.0 as it will be: its old settings cleaned, below the include
@@ -141,9 +165,8 @@ void note_published_theme(XRefresh& display, const std::string& theme)
     std::string published;
     if (owner == 0 || !display.publishedTheme(owner, published) || published == theme)
         return;
-    std::cerr << "tintswap: the XSETTINGS manager of this display publishes the theme '" << published
-              << "', which GTK+ 2.0 programs load over ~/.gtkrc-2.0; pick the theme with --gtk3 to switch it too"
-              << std::endl;
+    say("tintswap: the XSETTINGS manager of this display publishes the theme '" + published +
+        "', which GTK+ 2.0 programs load over ~/.gtkrc-2.0; pick the theme with --gtk3 to switch it too");
 }
 
 // The file is written: GTK+ 2.0 programs follow it, whatever comes next.
@@ -175,8 +198,8 @@ bool write_files(XRefresh& display, const SwitchPlan& plan, Progress& progress)
         progress.written.push_back(file.path);
         XRefresh::onLostDisplay("", progress.text() + ", but running programs were not told");
         if (others != 0)
-            std::cerr << "tintswap: " << file.path << " had " << others << " more name" << (others > 1 ? "s" : "")
-                      << " (hard links), which keep the old text" << std::endl;
+            say("tintswap: " + file.path + " had " + std::to_string(others) + " more name" + (others > 1 ? "s" : "") +
+                " (hard links), which keep the old text");
     }
     return true;
 }
@@ -250,10 +273,9 @@ bool run_switch(XRefresh& display, SwitchPlan& plan)
         tell_gtk2_programs(display, progress);
     }
     if (options.gtk3 && plan.survey.managers.empty())
-        std::cerr << "tintswap: no XSETTINGS manager runs for this display, so running GTK 3 and 4 programs take "
-                     "the theme when they start again. To switch them at once, run xsettingsd (Debian package "
-                     "xsettingsd), for example from ~/.pekwm/start, and pick the theme again."
-                  << std::endl;
+        say("tintswap: no XSETTINGS manager runs for this display, so running GTK 3 and 4 programs take the theme "
+            "when they start again. To switch them at once, run xsettingsd (Debian package xsettingsd), for example "
+            "from ~/.pekwm/start, and pick the theme again.");
     return true;
 }
 
@@ -261,7 +283,7 @@ bool run_switch(XRefresh& display, SwitchPlan& plan)
 
 bool tintswap_fails(const std::string& text)
 {
-    std::cerr << "tintswap: " << text << std::endl;
+    say("tintswap: " + text);
     return false;
 }
 
@@ -286,8 +308,8 @@ void note_rc_files_setting(const std::string& gtkrcp)
         if (file == gtkrcp)
             return;
     }
-    std::cerr << "tintswap: GTK2_RC_FILES is set, so GTK+ 2.0 programs read " << files << " and not " << gtkrcp
-              << "; the theme shows once GTK2_RC_FILES is unset or names " << gtkrcp << " too" << std::endl;
+    say("tintswap: GTK2_RC_FILES is set, so GTK+ 2.0 programs read " + std::string(files) + " and not " + gtkrcp +
+        "; the theme shows once GTK2_RC_FILES is unset or names " + gtkrcp + " too");
 }
 
 bool set_theme(std::string theme)

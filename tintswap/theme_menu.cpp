@@ -1,20 +1,17 @@
 #include "theme_menu.hpp"
 
-#include <iostream>
 #include <memory>
+#include <unistd.h>
 
 #include "gtk_options.hpp"
 #include "menu.hpp"
 #include "pekwm_version.hpp"
 #include "quote.hpp"
+#include "say.hpp"
 #include "themes.hpp"
 
 std::string FullExecPath;
 
-void list_themes()
-{
-    list_themes(std::cout);
-}
 
 namespace {
 
@@ -31,21 +28,20 @@ bool find_listed_themes()
             continue;
         }
         if (options.debug)
-            std::cerr << "Left out, as GTK 3's settings cannot hold its name: " << it->second << std::endl;
+            say("Left out, as GTK 3's settings cannot hold its name: " + it->second);
         it = ThemePaths.erase(it);
     }
     return !ThemePaths.empty();
 }
 
-} // namespace
-
-void list_themes(std::ostream& out)
+// The theme menu; none when no theme is installed. Kept to the end of the
+// run: freeing it would only slow the listing.
+Menu* theme_menu()
 {
     if (!find_listed_themes())
-        return;
+        return nullptr;
     if (options.debug)
-        std::cerr << "Found some themes. Make a menu:" << std::endl;
-    // Kept to the end of the run: freeing it would only slow the listing.
+        say("Found some themes. Make a menu:");
     static std::unique_ptr<Menu> menu;
     menu = std::make_unique<Menu>("GTK+ Themes", "");
     menu->reserveEntries(ThemePaths.size());
@@ -55,12 +51,21 @@ void list_themes(std::ostream& out)
                                 (options.gtk3 ? " --gtk3" : "");
     for (const auto& [name, dir] : ThemePaths)
         menu->addExecEntry(name, command, "-s " + shell_quote(name), "", false);
-    menu->printMenu(!options.command, out);
+    return menu.get();
 }
 
-void list_themes_no_menu()
+} // namespace
+
+bool list_themes()
 {
-    list_themes_no_menu(std::cout);
+    Menu* menu = theme_menu();
+    return menu == nullptr || menu->printMenu(!options.command);
+}
+
+void list_themes(std::ostream& out)
+{
+    if (Menu* menu = theme_menu())
+        menu->printMenu(!options.command, out);
 }
 
 namespace {
@@ -102,12 +107,25 @@ std::string readable_name(const std::string& name)
     return word + "'";
 }
 
+// The names, one a line.
+std::string bare_list()
+{
+    std::string text;
+    if (find_listed_themes()) {
+        for (const auto& [name, dir] : ThemePaths)
+            text += readable_name(name) + '\n';
+    }
+    return text;
+}
+
 } // namespace
+
+bool list_themes_no_menu()
+{
+    return write_all(STDOUT_FILENO, bare_list());
+}
 
 void list_themes_no_menu(std::ostream& out)
 {
-    if (!find_listed_themes())
-        return;
-    for (const auto& [name, dir] : ThemePaths)
-        out << readable_name(name) << '\n' << std::flush;
+    out << bare_list() << std::flush;
 }

@@ -8,10 +8,10 @@ extern std::string FullExecPath;
 
 // One "Exec" entry per theme, running tintswap -s with the theme's name;
 // static with `-c`. Nothing at all when no theme is installed.
-void list_themes();
+bool list_themes();
 void list_themes(std::ostream& out);
 
 // The theme names, one per line; a name that holds a newline or another
 // control character as the shell's $'...' word for it.
-void list_themes_no_menu();
+bool list_themes_no_menu();
 void list_themes_no_menu(std::ostream& out);

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <iostream>
 #include <vector>
 
 #include "dirscan.hpp"
 #include "fspath.hpp"
+#include "say.hpp"
 #include "utf8.hpp"
 
 ThemeMap ThemePaths;
@@ -20,7 +20,7 @@ namespace {
 
 void warn(const std::string& text)
 {
-    std::cerr << "tintswap: " << text << std::endl;
+    say("tintswap: " + text);
 }
 
 } // namespace
@@ -117,7 +117,7 @@ void scan_theme_dir(const std::string& dir, const std::string& missing)
         iterate_dir(dir);
         return;
     }
-    std::cerr << missing << std::endl;
+    say(missing);
     if (status.type == PathType::error)
         warn(describe_error("cannot examine", dir, status.error));
 }
