@@ -9,6 +9,7 @@ const char kNewlineStandIn[] = "\xE2\x86\xB5";
 const char kTabStandIn[] = "\xE2\x87\xA5";
 const char kDollarStandIn[] = "\xEF\xBC\x84";
 const char kNotUtf8StandIn[] = "\xEF\xBF\xBD";
+const char kUnderscoreStandIn[] = "\xCB\x8D";
 
 std::size_t pekwm_char_length(unsigned char byte)
 {
@@ -42,7 +43,9 @@ const char* label_specials(PekwmVersion version)
     case PekwmVersion::v0_1:
     case PekwmVersion::v0_2: return "\n\t";
     case PekwmVersion::v0_3: return "\n\t$";
-    case PekwmVersion::v0_4: return "\n\t$_";
+    case PekwmVersion::v0_4:
+    case PekwmVersion::any:
+    case PekwmVersion::any_from_0_2: return "\n\t$_";
     }
     return "\n\t";
 }
@@ -77,7 +80,8 @@ std::string shown_label(const std::string& text, PekwmVersion version)
 {
     if (!has_any(text, label_specials(version)) && !has_invalid_utf8(text))
         return text;
-    const bool expands = version >= PekwmVersion::v0_3;
+    const bool expands = version >= PekwmVersion::v0_3;  // a release from 0.3 on, or not known
+    const bool unknown = !is_pekwm_release(version);
     std::string shown;
     shown.reserve(text.size() + 8);
     bool escaped = false;  // PekWM's variable layer: the character after a "\" is never a variable
@@ -97,12 +101,14 @@ std::string shown_label(const std::string& text, PekwmVersion version)
             shown += kTabStandIn;
         } else if (c == '$' && expands && !escaped) {
             shown += kDollarStandIn;
+        } else if (c == '_' && unknown) {
+            shown += kUnderscoreStandIn;
         } else {
             shown += c;
         }
         escaped = !escaped && c == '\\';
     }
-    if (version >= PekwmVersion::v0_4) {
+    if (version == PekwmVersion::v0_4) {
         std::size_t mark = first_shortcut_mark(shown);
         if (mark != std::string::npos)
             shown.insert(mark, 1, '_');
@@ -125,6 +131,15 @@ const std::string& keyword_from_0_2(const std::string& action)
 {
     static const std::string shellExec = "ShellExec";
     return action == "Exec" ? shellExec : action;
+}
+
+const std::string& keyword_for_any(const std::string& action)
+{
+    static const std::string exec = "Exec /bin/sh -c 'eval \"$@\"' sh";
+    static const std::string dynamic = "Dynamic eval";
+    if (action == "Exec")
+        return exec;
+    return action == "Dynamic" ? dynamic : action;
 }
 
 namespace {
@@ -161,7 +176,10 @@ bool needs_lead_padding(const std::string& shell_text)
     return false;
 }
 
-std::string pad_lead_bytes(const std::string& shell_text)
+namespace {
+
+// pad_lead_bytes, or with `in_word` pad_lead_bytes_in_word.
+std::string padded(const std::string& shell_text, bool in_word)
 {
     enum class Quote { none, single, dbl } quote = Quote::none;
     bool escaped = false;
@@ -169,6 +187,7 @@ std::string pad_lead_bytes(const std::string& shell_text)
     out.reserve(shell_text.size() + 8);
     for (std::size_t i = 0; i < shell_text.size(); ++i) {
         const char c = shell_text[i];
+        const bool was_escaped = escaped;
         out += c;
         if (escaped)
             escaped = false;
@@ -180,13 +199,70 @@ std::string pad_lead_bytes(const std::string& shell_text)
             quote = c == '\'' ? Quote::single : Quote::dbl;
         else if (quote == Quote::dbl && c == '"')
             quote = Quote::none;
-        if (is_lone_lead(shell_text, i)) {
-            // Enough quotes for the walk to swallow, in pairs: '' or "" is nothing to the shell.
-            std::size_t swallowed = pekwm_char_length(static_cast<unsigned char>(c)) - 1;
-            out.append(swallowed + swallowed % 2, quote == Quote::dbl ? '"' : '\'');
+        if (!is_lone_lead(shell_text, i))
+            continue;
+        // Enough quotes for the walk to swallow, in pairs: '' or "" is nothing to the shell.
+        std::size_t swallowed = pekwm_char_length(static_cast<unsigned char>(c)) - 1;
+        swallowed += swallowed % 2;
+        if (quote != Quote::dbl || !in_word) {
+            out.append(swallowed, quote == Quote::dbl ? '"' : '\'');
+            continue;
         }
+        // In double quotes: closed, the byte (and the "\" before it, which
+        // is itself there) in single quotes with the '' pairs, reopened.
+        out.resize(out.size() - (was_escaped ? 2 : 1));
+        out += "\"'";
+        if (was_escaped)
+            out += '\\';
+        out += c;
+        out.append(swallowed, '\'');
+        out += "'\"";
     }
     return out;
+}
+
+} // namespace
+
+std::string pad_lead_bytes(const std::string& shell_text)
+{
+    return padded(shell_text, false);
+}
+
+std::string pad_lead_bytes_in_word(const std::string& shell_text)
+{
+    return padded(shell_text, true);
+}
+
+std::string word_text(const std::string& shell_text)
+{
+    if (shell_text.empty())
+        return "";
+    const std::string text = needs_lead_padding(shell_text) ? pad_lead_bytes_in_word(shell_text) : shell_text;
+    std::string word;
+    word.reserve(text.size() + 8);
+    word += '"';
+    for (char c : text) {
+        if (c == '\\' || c == '"' || c == '$' || c == '`')
+            word += '\\';
+        word += c;
+    }
+    word += '"';
+    return word;
+}
+
+std::size_t word_text_room(const std::string& text)
+{
+    std::size_t room = 8 * text.size() + 8;  // each byte escaped in the word, then as action text
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0xC0)
+            room += 80;  // and at most ten quotes more
+    }
+    return room;
+}
+
+char* put_word_text(char* dst, const std::string& text)
+{
+    return text.empty() ? dst : put_action(dst, word_text(text));
 }
 
 std::size_t padded_shell_text_room(const std::string& text)

@@ -1,10 +1,16 @@
 #include "pekwm_version.hpp"
 
+#include <algorithm>
 #include <argp.h>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <elf.h>
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <limits>
 #include <unistd.h>
+#include <vector>
 
 #include "helpers.hpp"
 
@@ -63,6 +69,8 @@ const char* pekwm_version_name(PekwmVersion version)
     case PekwmVersion::v0_2: return "0.2";
     case PekwmVersion::v0_3: return "0.3";
     case PekwmVersion::v0_4: return "0.4";
+    case PekwmVersion::any: return "any";
+    case PekwmVersion::any_from_0_2: return "any from 0.2";
     }
     return "0.1";
 }
@@ -80,14 +88,21 @@ PekwmVersion version_from_signs(const PekwmSigns& signs)
 {
     if (!signs.config_path)
         return PekwmVersion::v0_1;
-    if (signs.wm_found && signs.sys_beside)
-        return PekwmVersion::v0_4;
-    if (signs.wm_found && signs.path_prefixed)
-        return PekwmVersion::v0_3;
-    return PekwmVersion::v0_2;
+    if (signs.built)
+        return *signs.built;
+    switch (signs.nearest) {
+    case PekwmProgram::pekwm: return PekwmVersion::v0_1;
+    case PekwmProgram::pekwm_wm: return PekwmVersion::any_from_0_2;
+    case PekwmProgram::none: break;
+    }
+    return PekwmVersion::any;
 }
 
 namespace {
+
+// How far up the ancestors go: PekWM, a terminal that it started, a shell
+// in it, a wrapper or two.
+constexpr int kAncestorLevels = 16;
 
 std::string exe_of(pid_t pid)
 {
@@ -107,27 +122,156 @@ pid_t parent_of(pid_t pid)
     return static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
 }
 
-// PATH in the environment that `pid` was started with; nothing when unset.
-std::optional<std::string> start_path_of(pid_t pid)
-{
-    std::string environ = read_small_file("/proc/" + std::to_string(pid) + "/environ");
-    for (std::size_t at = 0; at < environ.size();) {
-        std::size_t end = environ.find('\0', at);
-        if (end == std::string::npos)
-            end = environ.size();
-        if (environ.compare(at, 5, "PATH=") == 0)
-            return environ.substr(at + 5, end - at - 5);
-        at = end + 1;
-    }
-    return std::nullopt;
-}
-
-bool ends_with(const std::string& text, const std::string& tail)
+bool ends_with(const std::string& text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Which PekWM program the binary at `exe` (a /proc/PID/exe link's text) is.
+PekwmProgram program_named(std::string exe)
+{
+    if (ends_with(exe, " (deleted)"))  // upgraded or removed while it runs
+        exe.resize(exe.size() - 10);
+    if (ends_with(exe, "/pekwm_wm"))
+        return PekwmProgram::pekwm_wm;
+    if (ends_with(exe, "/pekwm"))
+        return PekwmProgram::pekwm;
+    return PekwmProgram::none;
+}
+
+bool read_at(int fd, void* into, std::size_t size, std::uint64_t offset)
+{
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        return false;
+    auto* p = static_cast<char*>(into);
+    while (size > 0) {
+        ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// Every PekWM prints its version as "pekwm: version " VERSION: the two
+// strings stand one after the other in .rodata, the second aligned with
+// NULs. Searched as "version " and a NUL, with "pekwm: " checked before it,
+// so that this program's own text never holds the whole mark.
+constexpr char kMarkHead[] = "pekwm: ";
+constexpr char kMarkTail[] = "version ";  // with its NUL
+constexpr std::size_t kHeadSize = sizeof kMarkHead - 1;
+constexpr std::size_t kTailSize = sizeof kMarkTail;
+constexpr std::size_t kVersionRoom = 64;  // alignment NULs, the version and its NUL
+
+// The release of a "pekwm: version " mark whose tail starts at `at` in
+// `data`: its leading digits and dots ("0.4.1" of "0.4.1-rc1").
+std::optional<PekwmVersion> release_after(const char* data, std::size_t size, std::size_t at)
+{
+    if (at < kHeadSize || std::memcmp(data + at - kHeadSize, kMarkHead, kHeadSize) != 0)
+        return std::nullopt;
+    std::size_t p = at + kTailSize;
+    const std::size_t end = std::min(size, p + kVersionRoom);
+    while (p < end && data[p] == '\0')
+        ++p;
+    std::size_t q = p;
+    while (q < end && ((data[q] >= '0' && data[q] <= '9') || data[q] == '.'))
+        ++q;
+    if (q == end || (data[q] != '\0' && data[q] != '-' && data[q] != '+' && data[q] != '~'))
+        return std::nullopt;
+    return parse_pekwm_version(std::string_view(data + p, q - p));
+}
+
+// The first mark in `count` bytes of the file at `offset`, read a piece at a
+// time: PekWM's .rodata is some 16 to 40 KiB, its mark in the first 16.
+std::optional<PekwmVersion> release_in_section(int fd, std::uint64_t offset, std::uint64_t count)
+{
+    constexpr std::size_t kPiece = 16384;
+    constexpr std::size_t kOverlap = kHeadSize + kTailSize + kVersionRoom;
+    constexpr std::uint64_t kMost = std::uint64_t{8} << 20;
+    static_assert(kPiece > 2 * kOverlap);
+    count = std::min(count, kMost);
+    char piece[kPiece];
+    for (std::uint64_t done = 0; done < count;) {
+        const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, count - done));
+        if (!read_at(fd, piece, size, offset + done))
+            return std::nullopt;
+        const bool last = done + size == count;
+        // Marks whose tail starts before `limit` have their version in this
+        // piece; the next one starts with the head of the mark at `limit`.
+        const std::size_t limit = last ? size : size - kOverlap;
+        for (std::size_t at = kHeadSize; at < limit; ++at) {
+            const void* hit = ::memmem(piece + at, size - at, kMarkTail, kTailSize);
+            if (hit == nullptr)
+                break;
+            at = static_cast<std::size_t>(static_cast<const char*>(hit) - piece);
+            if (at >= limit)
+                break;
+            if (std::optional<PekwmVersion> release = release_after(piece, size, at))
+                return release;
+        }
+        if (last)
+            break;
+        done += limit - kHeadSize;
+    }
+    return std::nullopt;
+}
+
+// The .rodata section of an ELF file: from its section headers, found
+// through the file header, and the names in .shstrtab.
+template <class Ehdr, class Shdr>
+std::optional<PekwmVersion> release_in_elf(int fd)
+{
+    Ehdr header;
+    if (!read_at(fd, &header, sizeof header, 0) || header.e_shentsize != sizeof(Shdr) || header.e_shnum == 0 ||
+        header.e_shnum > 1024 || header.e_shstrndx >= header.e_shnum)
+        return std::nullopt;
+    std::vector<Shdr> sections(header.e_shnum);
+    if (!read_at(fd, sections.data(), sections.size() * sizeof(Shdr), header.e_shoff))
+        return std::nullopt;
+    const Shdr& names = sections[header.e_shstrndx];
+    if (names.sh_size == 0 || names.sh_size > 65536)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(names.sh_size), '\0');
+    if (!read_at(fd, text.data(), text.size(), names.sh_offset))
+        return std::nullopt;
+    for (const Shdr& section : sections) {
+        if (section.sh_type == SHT_PROGBITS && section.sh_name < text.size() &&
+            std::strcmp(text.c_str() + section.sh_name, ".rodata") == 0)
+            return release_in_section(fd, section.sh_offset, section.sh_size);
+    }
+    return std::nullopt;
+}
+
+std::optional<PekwmVersion> release_in_binary(int fd)
+{
+    unsigned char ident[EI_NIDENT];
+    if (!read_at(fd, ident, sizeof ident, 0) || std::memcmp(ident, ELFMAG, SELFMAG) != 0)
+        return std::nullopt;
+    const unsigned char native = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
+    if (ident[EI_DATA] != native)
+        return std::nullopt;
+    if (ident[EI_CLASS] == ELFCLASS64)
+        return release_in_elf<Elf64_Ehdr, Elf64_Shdr>(fd);
+    if (ident[EI_CLASS] == ELFCLASS32)
+        return release_in_elf<Elf32_Ehdr, Elf32_Shdr>(fd);
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<PekwmVersion> release_named_in(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<PekwmVersion> release = release_in_binary(fd);
+    ::close(fd);
+    return release;
+}
 
 PekwmSigns read_pekwm_signs()
 {
@@ -138,23 +282,16 @@ PekwmSigns read_pekwm_signs()
         return signs;
 
     // PekWM starts us through /bin/sh, or a terminal that it started does.
+    // The nearest PekWM is the one that runs us: a 0.1.18 started from a
+    // terminal of a newer one has that newer one further up. Its binary,
+    // opened through /proc, is the one running, even if it was upgraded or
+    // removed since.
     pid_t pid = ::getppid();
-    for (int level = 0; level < 8 && pid > 1; ++level, pid = parent_of(pid)) {
-        std::string exe = exe_of(pid);
-        if (ends_with(exe, " (deleted)"))  // upgraded while it runs
-            exe.resize(exe.size() - 10);
-        if (!ends_with(exe, "/pekwm_wm"))
+    for (int level = 0; level < kAncestorLevels && pid > 1; ++level, pid = parent_of(pid)) {
+        signs.nearest = program_named(exe_of(pid));
+        if (signs.nearest == PekwmProgram::none)
             continue;
-        signs.wm_found = true;
-        struct stat st;
-        std::string sys = exe.substr(0, exe.size() - 8) + "pekwm_sys";
-        signs.sys_beside = ::stat(sys.c_str(), &st) == 0;
-        const char* ours = std::getenv("PATH");
-        if (ours != nullptr) {
-            const std::string path = ours;
-            const std::string wm_path = start_path_of(pid).value_or("");
-            signs.path_prefixed = path.size() > wm_path.size() && ends_with(path, ":" + wm_path);
-        }
+        signs.built = release_named_in("/proc/" + std::to_string(pid) + "/exe");
         break;
     }
     return signs;
@@ -174,7 +311,7 @@ PekwmVersion chosen_pekwm_version(const std::string& given)
 
 std::string pekwm_option_text(bool given)
 {
-    if (!given && TargetPekwm == PekwmVersion::v0_1)
+    if (!given && (TargetPekwm == PekwmVersion::v0_1 || !is_pekwm_release(TargetPekwm)))
         return "";
     return std::string(" --pekwm=") + pekwm_version_name(TargetPekwm);
 }

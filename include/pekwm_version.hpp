@@ -8,7 +8,16 @@
 #include <string>
 #include <string_view>
 
-enum class PekwmVersion { v0_1, v0_2, v0_3, v0_4 };
+enum class PekwmVersion {
+    v0_1,
+    v0_2,
+    v0_3,
+    v0_4,
+    // Targets only, for when the release is not known: a menu that every
+    // release from 0.1.18 on (any), or from 0.2 on, reads the same.
+    any,
+    any_from_0_2,
+};
 
 // The PekWM that the printed menu is for; set once by each driver.
 extern PekwmVersion TargetPekwm;
@@ -17,18 +26,38 @@ extern PekwmVersion TargetPekwm;
 // anything before 0.2, 0.4 for 0.4 and later); nothing for other text.
 std::optional<PekwmVersion> parse_pekwm_version(std::string_view text);
 
-// "0.1", "0.2", "0.3" or "0.4".
+// "0.1", "0.2", "0.3" or "0.4"; "any" and "any from 0.2" for the targets
+// that are not a release.
 const char* pekwm_version_name(PekwmVersion version);
+
+// True for the four releases, false for the targets any and any_from_0_2.
+inline bool is_pekwm_release(PekwmVersion version)
+{
+    return version <= PekwmVersion::v0_4;
+}
+
+// The PekWM programs that run menu commands: 0.1's window manager is
+// `pekwm`; from 0.2 on `pekwm` is a launcher that starts `pekwm_wm` (and
+// is never the parent of what the window manager runs).
+enum class PekwmProgram { none, pekwm, pekwm_wm };
 
 // What a program started by PekWM can see of it.
 struct PekwmSigns {
-    bool config_path = false;  // PEKWM_CONFIG_PATH is set (0.2 on)
-    bool wm_found = false;     // pekwm_wm is one of our ancestors (0.2 on)
-    bool sys_beside = false;   // pekwm_sys is installed beside it (0.4 on)
-    bool path_prefixed = false;  // our PATH is the WM's with a folder in front (Dynamic, 0.3 on)
+    bool config_path = false;  // PEKWM_CONFIG_PATH is set: pekwm_wm sets it (0.2 on), a profile may too
+    PekwmProgram nearest = PekwmProgram::none;  // the nearest ancestor that is a PekWM
+    std::optional<PekwmVersion> built;          // the release that its binary names
 };
 
+// Without PEKWM_CONFIG_PATH: 0.1, the menu as it always was. With it: the
+// release that the nearest PekWM's binary names; else 0.1 for a `pekwm`,
+// any_from_0_2 for a `pekwm_wm` and any when there is no PekWM among our
+// ancestors.
 PekwmVersion version_from_signs(const PekwmSigns& signs);
+
+// The release named in the binary at `path` (PekWM's "pekwm: version "
+// string and the version after it, in its .rodata section); nothing when
+// it names none or cannot be read.
+std::optional<PekwmVersion> release_named_in(const std::string& path);
 
 // The signs of the running PekWM, read from the environment and /proc:
 // nothing but getenv when PEKWM_CONFIG_PATH is not set.
@@ -48,6 +77,7 @@ PekwmVersion detect_pekwm_version();
 PekwmVersion chosen_pekwm_version(const std::string& given);
 
 // " --pekwm=V" for TargetPekwm, to hand the choice on to the runs that a
-// menu starts: when it was given, or is newer than 0.1; else nothing, so
-// that a menu for 0.1 reads as it always has.
+// menu starts: when it was given, or is a release newer than 0.1; else
+// nothing, so that a menu for 0.1 reads as it always has, and so that the
+// runs started by a PekWM that we could not tell look for themselves.
 std::string pekwm_option_text(bool given);
