@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "helpers.hpp"
+#include "process_info.hpp"
 
 PekwmVersion TargetPekwm = PekwmVersion::v0_1;
 
@@ -103,24 +104,6 @@ namespace {
 // How far up the ancestors go: PekWM, a terminal that it started, a shell
 // in it, a wrapper or two.
 constexpr int kAncestorLevels = 16;
-
-std::string exe_of(pid_t pid)
-{
-    char buffer[4096];
-    std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
-}
-
-// The parent of `pid`, from "pid (name) state ppid ...", or 0.
-pid_t parent_of(pid_t pid)
-{
-    std::string stat = read_small_file("/proc/" + std::to_string(pid) + "/stat");
-    std::size_t close = stat.rfind(')');
-    if (close == std::string::npos || close + 4 >= stat.size())
-        return 0;
-    return static_cast<pid_t>(std::atol(stat.c_str() + close + 4));
-}
 
 bool ends_with(const std::string& text, std::string_view tail)
 {
@@ -287,8 +270,8 @@ PekwmSigns read_pekwm_signs()
     // opened through /proc, is the one running, even if it was upgraded or
     // removed since.
     pid_t pid = ::getppid();
-    for (int level = 0; level < kAncestorLevels && pid > 1; ++level, pid = parent_of(pid)) {
-        signs.nearest = program_named(exe_of(pid));
+    for (int level = 0; level < kAncestorLevels && pid > 1; ++level, pid = process_parent(pid)) {
+        signs.nearest = program_named(process_exe(pid));
         if (signs.nearest == PekwmProgram::none)
             continue;
         signs.built = release_named_in("/proc/" + std::to_string(pid) + "/exe");

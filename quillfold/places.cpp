@@ -16,6 +16,7 @@
 #include "quote.hpp"
 #include "say.hpp"
 #include "start_path.hpp"
+#include "xdg_dirs.hpp"
 
 namespace {
 
@@ -180,9 +181,7 @@ std::vector<Place> read_bookmarks(const std::string& path, std::vector<std::stri
 
 std::string bookmarks_path(const std::string& home)
 {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string base = config != nullptr && config[0] == '/' ? config : path_join(home, ".config");
-    return path_join(base, "gtk-3.0/bookmarks");
+    return path_join(xdg_config_home(home), "gtk-3.0/bookmarks");
 }
 
 bool addPlaces(Menu* menu)

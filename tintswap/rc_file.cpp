@@ -17,12 +17,13 @@
 #include "dirscan.hpp"
 #include "fspath.hpp"
 #include "helpers.hpp"
+#include "say.hpp"
 
 namespace {
 
 std::string failure(const char* what, const std::string& path, int error)
 {
-    return std::string(what) + " " + path + ": " + std::strerror(error);
+    return describe_error(what, path, std::error_code(error, std::system_category()));
 }
 
 // The file at the end of a chain of symbolic links, which may not exist yet.
@@ -49,20 +50,6 @@ bool resolve_links(std::string path, std::string& target, std::string& error)
     }
     error = failure("cannot follow", path, ELOOP);
     return false;
-}
-
-bool write_all(int fd, const std::string& content)
-{
-    std::size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // A modification time whose whole seconds are past those of `before`:

@@ -10,21 +10,13 @@
 #include "set_theme.hpp"
 #include "themes.hpp"
 #include "x11_refresh.hpp"
+#include "xdg_dirs.hpp"
 
-namespace {
-
-std::string config_home()
-{
-    const char* value = std::getenv("XDG_CONFIG_HOME");
-    return value != nullptr && value[0] == '/' ? value : path_join(HomePath, ".config");
-}
-
-} // namespace
 
 bool plan_gtk3(XRefresh& display, SwitchPlan& plan)
 {
     for (const char* version : {"gtk-3.0", "gtk-4.0"}) {
-        if (!plan_file(path_join(path_join(config_home(), version), "settings.ini"), with_gtk_theme_name, plan))
+        if (!plan_file(path_join(path_join(xdg_config_home(HomePath), version), "settings.ini"), with_gtk_theme_name, plan))
             return false;
     }
     plan.survey = find_settings_managers(display);

@@ -4,7 +4,6 @@
 #include <ostream>
 #include <streambuf>
 #include <unistd.h>
-#include <sstream>
 #include <sys/stat.h>
 
 #include "fspath.hpp"
@@ -14,6 +13,7 @@
 #include "switch_lock.hpp"
 #include "themes.hpp"
 #include "x11_refresh.hpp"
+#include "xdg_dirs.hpp"
 
 namespace {
 
@@ -303,8 +303,7 @@ void note_rc_files_setting(const std::string& gtkrcp)
     const char* files = std::getenv("GTK2_RC_FILES");
     if (files == nullptr)
         return;
-    std::istringstream list(files);
-    for (std::string file; std::getline(list, file, ':');) {
+    for (const std::string& file : split_list(files)) {
         if (file == gtkrcp)
             return;
     }

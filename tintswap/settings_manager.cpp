@@ -17,6 +17,7 @@
 #include "helpers.hpp"
 #include "process_info.hpp"
 #include "x11_refresh.hpp"
+#include "xdg_dirs.hpp"
 #include "xsettingsd_config.hpp"
 
 extern char** environ;
@@ -45,12 +46,8 @@ bool known_kind(const std::string& comm, SettingsManager::Kind& kind)
 std::string installed(const std::string& name)
 {
     const char* path = std::getenv("PATH");
-    std::string list = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0, colon; start <= list.size(); start = colon + 1) {
-        colon = list.find(':', start);
-        if (colon == std::string::npos)
-            colon = list.size();
-        std::string candidate = path_join(colon > start ? list.substr(start, colon - start) : ".", name);
+    for (const std::string& dir : split_list(path ? path : "/usr/bin:/bin")) {
+        std::string candidate = path_join(dir, name);
         if (::access(candidate.c_str(), X_OK) == 0)
             return candidate;
     }

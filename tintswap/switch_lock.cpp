@@ -13,6 +13,7 @@
 
 #include "fspath.hpp"
 #include "themes.hpp"
+#include "xdg_dirs.hpp"
 
 namespace {
 
@@ -25,8 +26,7 @@ std::string lock_folder()
     if (runtime != nullptr && runtime[0] == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) &&
         st.st_uid == ::geteuid())
         return runtime;
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    std::string folder = cache != nullptr && cache[0] == '/' ? cache : path_join(HomePath, ".cache");
+    const std::string folder = xdg_cache_home(HomePath);
     ::mkdir(folder.c_str(), 0700);
     return folder;
 }

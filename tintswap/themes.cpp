@@ -11,6 +11,7 @@
 #include "dirscan.hpp"
 #include "fspath.hpp"
 #include "say.hpp"
+#include "xdg_dirs.hpp"
 #include "utf8.hpp"
 
 ThemeMap ThemePaths;
@@ -132,17 +133,6 @@ bool find_themes()
     return !ThemePaths.empty();
 }
 
-namespace {
-
-// An XDG base-directory setting: its value when set to a path from the
-// root, else `fallback`.
-std::string xdg_dir(const char* variable, const std::string& fallback)
-{
-    const char* value = std::getenv(variable);
-    return value != nullptr && value[0] == '/' ? value : fallback;
-}
-
-} // namespace
 
 namespace {
 
@@ -159,18 +149,9 @@ void add_once(std::vector<std::string>& dirs, const std::string& dir)
 
 std::vector<std::string> gtk3_theme_dirs()
 {
-    std::vector<std::string> dirs = {path_join(xdg_dir("XDG_DATA_HOME", path_join(HomePath, ".local/share")), "themes"),
-                                     path_join(HomePath, ".themes")};
-    const char* data_dirs = std::getenv("XDG_DATA_DIRS");
-    std::string list = data_dirs != nullptr && *data_dirs != '\0' ? data_dirs : "/usr/local/share:/usr/share";
-    std::size_t start = 0;
-    for (std::size_t colon; start <= list.size(); start = colon + 1) {
-        colon = list.find(':', start);
-        if (colon == std::string::npos)
-            colon = list.size();
-        if (colon > start && list[start] == '/')
-            add_once(dirs, path_join(list.substr(start, colon - start), "themes"));
-    }
+    std::vector<std::string> dirs = {path_join(xdg_data_home(HomePath), "themes"), path_join(HomePath, ".themes")};
+    for (const std::string& dir : xdg_data_dirs())
+        add_once(dirs, path_join(dir, "themes"));
     add_once(dirs, system_theme_dir());
     return dirs;
 }

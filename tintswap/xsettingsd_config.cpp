@@ -6,6 +6,7 @@
 
 #include "fspath.hpp"
 #include "process_info.hpp"
+#include "xdg_dirs.hpp"
 
 namespace {
 
@@ -43,12 +44,8 @@ bool shared_file(const std::string& path, const std::string& config_dirs)
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && st.st_uid != ::getuid())
         return true;
-    for (std::size_t start = 0, colon; start < config_dirs.size(); start = colon + 1) {
-        colon = config_dirs.find(':', start);
-        if (colon == std::string::npos)
-            colon = config_dirs.size();
-        const std::string dir = config_dirs.substr(start, colon - start);
-        if (!dir.empty() && path.compare(0, dir.size() + 1, dir + "/") == 0)
+    for (const std::string& dir : split_list(config_dirs)) {
+        if (path.compare(0, dir.size() + 1, dir + "/") == 0)
             return true;
     }
     return false;
@@ -72,12 +69,9 @@ XsettingsdFile xsettingsd_config(pid_t pid)
         config_home = has_home ? path_join(home, ".config") : "";
     if (!config_home.empty() && readable(path_join(config_home, "xsettingsd/xsettingsd.conf")))
         return {path_join(config_home, "xsettingsd/xsettingsd.conf"), false};
-    for (std::size_t start = 0, colon; start <= config_dirs.size(); start = colon + 1) {
-        colon = config_dirs.find(':', start);
-        if (colon == std::string::npos)
-            colon = config_dirs.size();
-        const std::string file = path_join(config_dirs.substr(start, colon - start), "xsettingsd/xsettingsd.conf");
-        if (colon > start && readable(file))
+    for (const std::string& dir : split_list(config_dirs)) {
+        const std::string file = path_join(dir, "xsettingsd/xsettingsd.conf");
+        if (readable(file))
             return {file, true};
     }
     return {};

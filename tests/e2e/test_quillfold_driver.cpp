@@ -102,11 +102,12 @@ TEST(Driver, AFailedWriteEndsWithStatus1)
         EXPECT_NE(r.err.find("quillfold: cannot write the menu: "), std::string::npos) << r.err;
     }
     // A pipe that nobody reads, SIGPIPE ignored: EPIPE.
-    RunResult r = run_shell("trap '' PIPE; exec 3>&1; { " + command + "; echo \"status $?\" >&3; } | exec 0<&-");
+    // (The reader is gone before the menu comes: a moment's wait first.)
+    RunResult r = run_shell("trap '' PIPE; exec 3>&1; { sleep 0.2; " + command + "; echo \"status $?\" >&3; } | exec 0<&-");
     EXPECT_NE(r.out.find("status 1"), std::string::npos) << r.out << r.err;
     EXPECT_NE(r.err.find("cannot write the menu: Broken pipe"), std::string::npos) << r.err;
     // A standard error that nobody reads is no reason to give PekWM no menu.
-    r = run_shell("exec 3>&1; { " + command + " 2>&1 >&3; echo \"status $?\" >&3; } | exec 0<&-");
+    r = run_shell("exec 3>&1; { sleep 0.2; " + command + " 2>&1 >&3; echo \"status $?\" >&3; } | exec 0<&-");
     EXPECT_NE(r.out.find("Dynamic {"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("status 0"), std::string::npos) << r.out;
 }

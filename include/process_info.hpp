@@ -1,5 +1,5 @@
-// What /proc tells of another process: the settings managers that a
-// switch talks to.
+// What /proc tells of another process: the PekWM that runs a program,
+// the settings managers that a switch talks to.
 #pragma once
 #include <string>
 #include <sys/types.h>
@@ -26,3 +26,6 @@ std::string process_cwd(pid_t pid);
 
 // The program file it runs, "" when unknown.
 std::string process_exe(pid_t pid);
+
+// Its parent, 0 when unknown.
+pid_t process_parent(pid_t pid);

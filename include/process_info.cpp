@@ -20,13 +20,19 @@ std::string link_target(const std::string& path)
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "";
 }
 
-// Field 3 of /proc/PID/stat, its state; the command name before it may
-// hold blanks and parentheses.
-char state_of(pid_t pid)
+// /proc/PID/stat after the command name, which may hold blanks and
+// parentheses: "S 1234 ..." (state, parent, ...); "" when unknown.
+std::string stat_fields(pid_t pid)
 {
     const std::string stat = read_small_file(proc(pid, "stat"));
     const std::size_t close = stat.rfind(')');
-    return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+    return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2);
+}
+
+char state_of(pid_t pid)
+{
+    const std::string fields = stat_fields(pid);
+    return fields.empty() ? '?' : fields[0];
 }
 
 unsigned long long caught_signals(pid_t pid)
@@ -87,4 +93,10 @@ std::string process_cwd(pid_t pid)
 std::string process_exe(pid_t pid)
 {
     return link_target(proc(pid, "exe"));
+}
+
+pid_t process_parent(pid_t pid)
+{
+    const std::string fields = stat_fields(pid);
+    return fields.size() > 2 ? static_cast<pid_t>(std::atol(fields.c_str() + 2)) : 0;
 }
