@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "pekwm_text.hpp"
+#include "positional.hpp"
 #include "quote.hpp"
 #include "say.hpp"
 
@@ -41,29 +42,6 @@ std::size_t MenuEntry::maxLength() const
 
 namespace {
 
-// basicEntry cut once into its literal pieces and the field after each.
-struct EntryTemplate {
-    std::string piece[7];
-    int field[6];  // 0..5 for %1%..%6%
-};
-
-EntryTemplate cutTemplate(const std::string& t)
-{
-    EntryTemplate cut{};
-    int marks = 0;
-    std::size_t done = 0;
-    for (std::size_t i = 0; i + 2 < t.size() && marks < 6; ++i) {
-        if (t[i] != '%' || t[i + 2] != '%' || t[i + 1] < '1' || t[i + 1] > '6')
-            continue;
-        cut.piece[marks] = t.substr(done, i - done);
-        cut.field[marks++] = t[i + 1] - '1';
-        i += 2;
-        done = i + 1;
-    }
-    cut.piece[marks] = t.substr(done);
-    return cut;
-}
-
 char* putPiece(char* dst, const std::string& piece)
 {
     return std::copy(piece.begin(), piece.end(), dst);
@@ -76,11 +54,11 @@ char* putPiece(char* dst, const std::string& piece)
 // keyword as it names it, and the command, path and fork as shell text.
 char* MenuEntry::render(char* dst) const
 {
-    static const EntryTemplate cut = cutTemplate(basicEntry);
+    static const CutTemplate cut = cut_positional(basicEntry, 6);
     const PekwmVersion version = TargetPekwm;
-    for (int i = 0; i < 6; ++i) {
-        dst = putPiece(dst, cut.piece[i]);
-        switch (cut.field[i]) {
+    for (std::size_t i = 0; i < cut.marks.size(); ++i) {
+        dst = putPiece(dst, cut.pieces[i]);
+        switch (cut.marks[i]) {
         case 0: dst = put_shown_label(dst, mName, version); break;
         case 1: dst = put_label(dst, mIcon); break;
         case 2: dst = put_action(dst, action_keyword(mAction, version)); break;
@@ -89,7 +67,7 @@ char* MenuEntry::render(char* dst) const
         default: dst = put_shell_text(dst, mFork, version); break;
         }
     }
-    return putPiece(dst, cut.piece[6]);
+    return putPiece(dst, cut.pieces.back());
 }
 
 std::string MenuEntry::getName() const

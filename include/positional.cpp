@@ -1,28 +1,32 @@
 #include "positional.hpp"
 
+CutTemplate cut_positional(std::string_view tmpl, int count)
+{
+    CutTemplate cut;
+    std::size_t done = 0;
+    for (std::size_t i = 0; i + 2 < tmpl.size(); ++i) {
+        if (tmpl[i] != '%' || tmpl[i + 2] != '%' || tmpl[i + 1] < '1' || tmpl[i + 1] - '1' >= count)
+            continue;
+        cut.pieces.emplace_back(tmpl.substr(done, i - done));
+        cut.marks.push_back(tmpl[i + 1] - '1');
+        i += 2;
+        done = i + 1;
+    }
+    cut.pieces.emplace_back(tmpl.substr(done));
+    return cut;
+}
+
 std::string fill_positional(std::string_view tmpl, std::initializer_list<std::string_view> values)
 {
+    const CutTemplate cut = cut_positional(tmpl, static_cast<int>(values.size()));
     std::string out;
     std::size_t size = tmpl.size();
     for (std::string_view v : values)
         size += v.size();
     out.reserve(size);
-
-    std::size_t i = 0;
-    while (i < tmpl.size()) {
-        char c = tmpl[i];
-        bool mark = c == '%' && i + 2 < tmpl.size() && tmpl[i + 1] >= '1' && tmpl[i + 1] <= '9' &&
-                    tmpl[i + 2] == '%';
-        if (mark) {
-            std::size_t n = static_cast<std::size_t>(tmpl[i + 1] - '1');
-            if (n < values.size()) {
-                out += *(values.begin() + n);
-                i += 3;
-                continue;
-            }
-        }
-        out += c;
-        ++i;
+    for (std::size_t i = 0; i < cut.marks.size(); ++i) {
+        out += cut.pieces[i];
+        out += *(values.begin() + cut.marks[i]);
     }
-    return out;
+    return out + cut.pieces.back();
 }
