@@ -12,8 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-int (*scan_status_query)(int dir_fd, const char* name, struct stat* st, int flags) = ::fstatat;
-bool scan_ignores_entry_types = false;
+const FileSystem RealFileSystem;
 
 namespace {
 
@@ -43,10 +42,10 @@ bool is_dot_or_dotdot(const char* name)
 
 // Links and unknown types: one stat, following links, relative to the
 // directory so that no path is built.
-void examine(int dirfd, const char* name, DirEntry& entry)
+void examine(const FileSystem& fs, int dirfd, const char* name, DirEntry& entry)
 {
     struct stat st;
-    if (scan_status_query(dirfd, name, &st, 0) == 0) {
+    if (fs.status_at(dirfd, name, &st, 0) == 0) {
         entry.type = type_of_mode(st.st_mode);
         return;
     }
@@ -55,8 +54,8 @@ void examine(int dirfd, const char* name, DirEntry& entry)
         // A link whose target is missing, or a name that is gone (renamed
         // away, maybe back again since): the name itself says which.
         struct stat own;
-        const bool named = scan_status_query(dirfd, name, &own, AT_SYMLINK_NOFOLLOW) == 0;
-        if (named && S_ISLNK(own.st_mode) && scan_status_query(dirfd, name, &st, 0) == 0) {
+        const bool named = fs.status_at(dirfd, name, &own, AT_SYMLINK_NOFOLLOW) == 0;
+        if (named && S_ISLNK(own.st_mode) && fs.status_at(dirfd, name, &st, 0) == 0) {
             entry.is_link = true;
             entry.type = type_of_mode(st.st_mode);  // back again
             return;
@@ -69,9 +68,9 @@ void examine(int dirfd, const char* name, DirEntry& entry)
     entry.error = system_error(code);
 }
 
-void classify(int dirfd, const char* name, unsigned char type, DirEntry& entry)
+void classify(const FileSystem& fs, int dirfd, const char* name, unsigned char type, DirEntry& entry)
 {
-    switch (scan_ignores_entry_types ? static_cast<unsigned char>(DT_UNKNOWN) : type) {
+    switch (fs.entry_types ? type : static_cast<unsigned char>(DT_UNKNOWN)) {
     case DT_DIR:
         entry.type = EntryType::directory;
         return;
@@ -80,10 +79,10 @@ void classify(int dirfd, const char* name, unsigned char type, DirEntry& entry)
         return;
     case DT_LNK:
         entry.is_link = true;
-        examine(dirfd, name, entry);
+        examine(fs, dirfd, name, entry);
         return;
     case DT_UNKNOWN:
-        examine(dirfd, name, entry);
+        examine(fs, dirfd, name, entry);
         return;
     default:
         entry.type = EntryType::other;
@@ -125,7 +124,7 @@ struct LinuxDirent {
 };
 
 std::string scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                                const std::function<bool(std::string_view)>& wanted)
+                                const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
 {
     constexpr std::size_t kBuffer = 32 * 1024;
     std::unique_ptr<char[]> buffer(new char[kBuffer]);
@@ -143,8 +142,8 @@ std::string scan_open_directory(int fd, const std::string& dir, const std::funct
             at += d->d_reclen;
             if (is_dot_or_dotdot(d->d_name) || (wanted && !wanted(d->d_name)))
                 continue;
-            DirEntry entry{d->d_name, EntryType::other, false, {}, fd};
-            classify(fd, d->d_name, d->d_type, entry);
+            DirEntry entry{d->d_name, EntryType::other, false, {}, fd, &fs};
+            classify(fs, fd, d->d_name, d->d_type, entry);
             if (!visit(entry)) {
                 more = false;
                 break;
@@ -155,13 +154,13 @@ std::string scan_open_directory(int fd, const std::string& dir, const std::funct
 }
 
 std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                           const std::function<bool(std::string_view)>& wanted)
+                           const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
 {
     std::string failure;
     int fd = open_directory(dir, failure);
     if (fd < 0)
         return failure;
-    failure = scan_open_directory(fd, dir, visit, wanted);
+    failure = scan_open_directory(fd, dir, visit, wanted, fs);
     ::close(fd);
     return failure;
 }

@@ -25,12 +25,24 @@ enum class EntryType {
     error,        // the type could not be determined: see `error`
 };
 
+// What the listing asks of the file system: the status query made for
+// links and entries of unknown type, and whether it takes the types that
+// the listing gives (some file systems give none). Tests pass their own.
+struct FileSystem {
+    int (*status_at)(int dir_fd, const char* name, struct stat* st, int flags) = ::fstatat;
+    bool entry_types = true;
+};
+
+// The system's own.
+extern const FileSystem RealFileSystem;
+
 struct DirEntry {
     std::string_view name;  // valid during the visit only
     EntryType type;
     bool is_link;
     std::error_code error;
     int dir_fd;  // the directory being listed, for path_status_at
+    const FileSystem* fs;  // what listed it, for more questions about it
 };
 
 // Calls `visit` for each entry of `dir` but "." and "..", in the order the
@@ -40,7 +52,8 @@ struct DirEntry {
 // type are examined. Returns "" unless opening or reading the directory
 // failed, else a description.
 std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                           const std::function<bool(std::string_view)>& wanted = nullptr);
+                           const std::function<bool(std::string_view)>& wanted = nullptr,
+                           const FileSystem& fs = RealFileSystem);
 
 // The same in two steps: the directory opened (a file descriptor, or -1
 // and in `failure` a description), then listed from it, so that what it
@@ -53,16 +66,12 @@ int open_directory(const std::string& dir, std::string& failure);
 // failing for want of descriptors: by `path`, as open_directory.
 int open_directory_in(int dir_fd, std::string_view name, const std::string& path, std::string& failure);
 std::string scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                                const std::function<bool(std::string_view)>& wanted = nullptr);
+                                const std::function<bool(std::string_view)>& wanted = nullptr,
+                                const FileSystem& fs = RealFileSystem);
 
 // The folder open as `fd`; false when it cannot be examined.
 bool folder_id_of(int fd, FolderId& id);
 
-// Test seams: the status query made for links and entries of unknown type
-// (fstatat by default), and whether the types that the listing gives are
-// ignored, as on file systems that give none.
-extern int (*scan_status_query)(int dir_fd, const char* name, struct stat* st, int flags);
-extern bool scan_ignores_entry_types;
 
 // open(2) of `path` for `flags` (O_CLOEXEC added); a path longer than the
 // system takes at once is opened one folder at a time. -1 and errno on failure.

@@ -8,10 +8,10 @@
 
 #include "dirscan.hpp"
 
-std::int64_t mtime_of(int dir_fd, const char* name)
+std::int64_t mtime_of(const FileSystem& fs, int dir_fd, const char* name)
 {
     struct stat st;
-    if (scan_status_query(dir_fd, name, &st, 0) != 0)
+    if (fs.status_at(dir_fd, name, &st, 0) != 0)
         return kNoTime;
     // Nanoseconds hold the years 1678 to 2261; times beyond count as
     // their edge (newest or oldest of all), not as a wrapped number.
@@ -41,14 +41,14 @@ void KeyBatch::add(std::string_view name, bool folder)
     mNamesUsed += name.size() + 1;
 }
 
-void KeyBatch::makeKeys(SortKey key, int dir_fd)
+void KeyBatch::makeKeys(SortKey key, const FileSystem& fs, int dir_fd)
 {
     std::size_t used = 0;
     for (std::size_t i = 0; i < mCount; ++i) {
         Item& item = mItems[i];
         const char* name = mNames + item.name;
         if (key == SortKey::time)
-            item.mtime = mtime_of(dir_fd, name);
+            item.mtime = mtime_of(fs, dir_fd, name);
         const std::size_t length = put_sort_key(key, {name, item.nameLength}, mKeys + used, kKeyRoom - used);
         if (length > kKeyRoom - used) {
             item.key = kNoKey;
@@ -73,8 +73,8 @@ KeyBatch* KeyWorkers::Ring::pop()
     return batch;
 }
 
-KeyWorkers::KeyWorkers(SortKey key, int dir_fd, std::size_t threads, std::size_t batches)
-    : mKey(key), mDirFd(dir_fd), mBatches(batches), mTodo(batches), mDone(batches)
+KeyWorkers::KeyWorkers(SortKey key, const FileSystem& fs, int dir_fd, std::size_t threads, std::size_t batches)
+    : mKey(key), mFs(fs), mDirFd(dir_fd), mBatches(batches), mTodo(batches), mDone(batches)
 {
     mThreads.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i) {
@@ -129,7 +129,7 @@ void KeyWorkers::work()
                 return;
             batch = mTodo.pop();
         }
-        batch->makeKeys(mKey, mDirFd);
+        batch->makeKeys(mKey, mFs, mDirFd);
         {
             std::lock_guard<std::mutex> lock(mMutex);
             mDone.push(batch);

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "dirscan.hpp"
 #include "sort_order.hpp"
 
 constexpr std::uint32_t kNoKey = UINT32_MAX;  // the key did not fit: made by the taker
@@ -17,7 +18,7 @@ constexpr std::int64_t kNoTime = INT64_MIN;   // the status could not be read: l
 
 // The modification time of `name` in the folder `dir_fd`, in nanoseconds,
 // or kNoTime.
-std::int64_t mtime_of(int dir_fd, const char* name);
+std::int64_t mtime_of(const FileSystem& fs, int dir_fd, const char* name);
 
 // Helper threads for this machine: none on one processor.
 std::size_t helper_threads();
@@ -48,7 +49,7 @@ public:
     void add(std::string_view name, bool folder);
 
     // The keys, and for `time` the modification times: in any thread.
-    void makeKeys(SortKey key, int dir_fd);
+    void makeKeys(SortKey key, const FileSystem& fs, int dir_fd);
 
     std::size_t count() const { return mCount; }
     const Item& item(std::size_t i) const { return mItems[i]; }
@@ -69,7 +70,7 @@ class KeyWorkers {
 public:
     // At most `batches` out at once; `dir_fd` stays open while they work.
     // Up to `threads` helpers: fewer when the system starts no more.
-    KeyWorkers(SortKey key, int dir_fd, std::size_t threads, std::size_t batches);
+    KeyWorkers(SortKey key, const FileSystem& fs, int dir_fd, std::size_t threads, std::size_t batches);
     ~KeyWorkers();
     KeyWorkers(const KeyWorkers&) = delete;
     KeyWorkers& operator=(const KeyWorkers&) = delete;
@@ -98,6 +99,7 @@ private:
     void work();
 
     SortKey mKey;
+    const FileSystem& mFs;
     int mDirFd;
     std::size_t mBatches;
     std::mutex mMutex;

@@ -68,7 +68,7 @@ void addOddEntry(Menu* menu, std::string_view name)
 // Phase 1: one pass over the directory (open as `fd`, or failed to open
 // with `failure`); odd entries go into the menu at once. Hidden names are
 // turned down before anything is asked about them.
-Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failure)
+Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failure, const FileSystem& fs)
 {
     Scan result;
     const std::size_t keep = files_listed_at_most();
@@ -111,13 +111,14 @@ Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failur
         }
         return true;
     };
-    result.failure = fd < 0 ? failure : scan_open_directory(fd, path, visit, shown);
+    result.failure = fd < 0 ? failure : scan_open_directory(fd, path, visit, shown, fs);
     if (sorted && result.failure.empty())
         sorted->finish(path, result.dirs, result.files);
     return result;
 }
 
-void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure);
+void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure,
+              const FileSystem& fs);
 
 // "cd -- 'path' &&". A path longer than the system takes at once goes in
 // pieces, each relative to the one before, as the listing opens it, and
@@ -153,7 +154,8 @@ void addTerminalEntry(Menu* menu, const std::string& path)
 // or an entry that opens it. It is opened first, to see which folder it is.
 // Each is opened from the folder's `fd`, which is closed once the last is
 // open: a chain of folders holds one descriptor, not one a level.
-void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs, ListedFolders& folders)
+void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs, ListedFolders& folders,
+                       const FileSystem& fs)
 {
     const std::string icon = options.show_icons ? options.folder_icon : "";
     const std::string dynamicCommand = nested_run_command();
@@ -168,7 +170,7 @@ void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs
             }
             FolderId id;
             if (sub < 0 || !folder_id_of(sub, id) || folders.take(id)) {
-                listTree(menu->makeSubMenu(name, options.folder_icon), dir, folders, sub, failure);
+                listTree(menu->makeSubMenu(name, options.folder_icon), dir, folders, sub, failure, fs);
                 continue;
             }
             ::close(sub);
@@ -210,21 +212,22 @@ std::string shown_name(std::string_view name)
 }
 
 // The start folder's listing, and those of its static submenus below it.
-void iterateTree(Menu* menu, std::string path)
+void iterateTree(Menu* menu, std::string path, const FileSystem& fs)
 {
     ListedFolders folders(path);
     std::string failure;
     const int fd = open_directory(path, failure);
-    listTree(menu, path, folders, fd, failure);
+    listTree(menu, path, folders, fd, failure, fs);
 }
 
 namespace {
 
 // Lists the folder open as `fd` (or failed to open with `failure`), and
 // closes it once its sub-directories are opened from it.
-void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure)
+void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure,
+              const FileSystem& fs)
 {
-    Scan found = scan(menu, path, fd, failure);
+    Scan found = scan(menu, path, fd, failure, fs);
     struct Closer {
         int fd;
         ~Closer()
@@ -250,7 +253,7 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
     }
     countEntries(found.dirs.size() + found.files.size());
     menu->reserveEntries(found.dirs.size() + found.files.size() + 1);
-    addSubDirectories(menu, closer.fd, found.dirs, folders);
+    addSubDirectories(menu, closer.fd, found.dirs, folders, fs);
     if (addFiles(menu, path, found.files, found.fcount))
         menu->addExecEntry("Not all files shown, open with " + dirman, dirman, shell_quote(path), "", true);
     else

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "dirscan.hpp"
 #include "menu.hpp"
 
 // A name as the menu shows it: longer than `filename` bytes (both taken as
@@ -23,4 +24,4 @@ std::string nested_run_command();
 // nested dynamic entries below it, an entry per shown file, and one top
 // entry that opens the directory. Problems become entries; nothing here
 // ends the process.
-void iterateTree(Menu* menu, std::string path);
+void iterateTree(Menu* menu, std::string path, const FileSystem& fs = RealFileSystem);

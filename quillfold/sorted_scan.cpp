@@ -68,7 +68,7 @@ bool SortedScan::startWorkers(const DirEntry& entry)
         }
         const std::size_t threads = helper_threads();
         mBatches.emplace_back(new KeyBatch);
-        mWorkers = std::make_unique<KeyWorkers>(mKey, mDirFd, threads, threads + 2);  // one filling, one spare
+        mWorkers = std::make_unique<KeyWorkers>(mKey, *entry.fs, mDirFd, threads, threads + 2);  // one filling, one spare
         if (mWorkers->threads() > 0) {
             mFilling = mBatches.front().get();
             return true;
@@ -83,7 +83,7 @@ bool SortedScan::startWorkers(const DirEntry& entry)
 // A small folder: each key made at once, in this thread.
 void SortedScan::addNow(const DirEntry& entry, bool folder)
 {
-    const std::int64_t mtime = mKey == SortKey::time ? mtime_of(entry.dir_fd, entry.name.data()) : 0;
+    const std::int64_t mtime = mKey == SortKey::time ? mtime_of(*entry.fs, entry.dir_fd, entry.name.data()) : 0;
     sortIn(entry.name, put_sort_key(mKey, entry.name, mKeyRoom), mtime, folder);
 }
 

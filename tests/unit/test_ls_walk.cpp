@@ -38,21 +38,19 @@ protected:
     void SetUp() override
     {
         options = arguments{};
-        scan_ignores_entry_types = true;
-        scan_status_query = untyped_status;
+        fs.entry_types = false;
+        fs.status_at = untyped_status;
         Asked.clear();
     }
     void TearDown() override
     {
-        scan_ignores_entry_types = false;
-        scan_status_query = ::fstatat;
         options = arguments{};
     }
 
     std::vector<std::string> labels(const std::string& dir)
     {
         Menu root("d", "");
-        iterateTree(root.makeSubMenu("d", ""), dir);
+        iterateTree(root.makeSubMenu("d", ""), dir, fs);
         std::ostringstream out;
         root.printMenu(true, out);
         std::vector<std::string> shown;
@@ -61,6 +59,8 @@ protected:
             shown.push_back(entry->value);
         return shown;
     }
+
+    FileSystem fs;  // an untyped one that counts what it is asked
 };
 
 } // namespace
@@ -97,7 +97,7 @@ TEST_F(UntypedListing, HiddenNamesAreNotExamined)
 // status of regular files (and of folders); the other keys ask for none.
 TEST_F(UntypedListing, OnlyTimeAsksForTheStatusOfFiles)
 {
-    scan_ignores_entry_types = false;
+    fs.entry_types = true;
     TempDir tmp;
     std::string dir = tmp.mkdir("d");
     for (const char* name : {"b", "a", "c"})
