@@ -123,18 +123,21 @@ struct LinuxDirent {
     char d_name[];
 };
 
-std::string scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                                const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
+bool scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                         std::string& failure, const std::function<bool(std::string_view)>& wanted,
+                         const FileSystem& fs)
 {
     constexpr std::size_t kBuffer = 32 * 1024;
     std::unique_ptr<char[]> buffer(new char[kBuffer]);
-    std::string failure;
+    bool read = true;
     for (bool more = true; more;) {
         long got = ::syscall(SYS_getdents64, fd, buffer.get(), kBuffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got < 0) {
             failure = describe_error("cannot read directory", dir, system_error(errno));
+            read = false;
+        }
         if (got <= 0)
             break;
         for (long at = 0; at < got;) {
@@ -150,19 +153,18 @@ std::string scan_open_directory(int fd, const std::string& dir, const std::funct
             }
         }
     }
-    return failure;
+    return read;
 }
 
-std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                           const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
+bool scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit, std::string& failure,
+                    const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
 {
-    std::string failure;
     int fd = open_directory(dir, failure);
     if (fd < 0)
-        return failure;
-    failure = scan_open_directory(fd, dir, visit, wanted, fs);
+        return false;
+    const bool read = scan_open_directory(fd, dir, visit, failure, wanted, fs);
     ::close(fd);
-    return failure;
+    return read;
 }
 
 bool folder_id_of(int fd, FolderId& id)

@@ -49,11 +49,11 @@ struct DirEntry {
 // system lists them, until `visit` returns false. Names that `wanted`
 // (when given) turns down are passed over before anything is asked about
 // them. The type comes from the listing; only links and entries of unknown
-// type are examined. Returns "" unless opening or reading the directory
-// failed, else a description.
-std::string scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                           const std::function<bool(std::string_view)>& wanted = nullptr,
-                           const FileSystem& fs = RealFileSystem);
+// type are examined. False, with `failure` describing it, when opening or
+// reading the directory failed.
+bool scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit, std::string& failure,
+                    const std::function<bool(std::string_view)>& wanted = nullptr,
+                    const FileSystem& fs = RealFileSystem);
 
 // The same in two steps: the directory opened (a file descriptor, or -1
 // and in `failure` a description), then listed from it, so that what it
@@ -65,9 +65,9 @@ int open_directory(const std::string& dir, std::string& failure);
 // costs no walk of its whole path for each folder. -1 (dir_fd too) or
 // failing for want of descriptors: by `path`, as open_directory.
 int open_directory_in(int dir_fd, std::string_view name, const std::string& path, std::string& failure);
-std::string scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                                const std::function<bool(std::string_view)>& wanted = nullptr,
-                                const FileSystem& fs = RealFileSystem);
+bool scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                         std::string& failure, const std::function<bool(std::string_view)>& wanted = nullptr,
+                         const FileSystem& fs = RealFileSystem);
 
 // The folder open as `fd`; false when it cannot be examined.
 bool folder_id_of(int fd, FolderId& id);

@@ -25,7 +25,7 @@ std::string read_selfpath(const char* link, bool debug)
     if (length <= 0 || static_cast<std::size_t>(length) >= sizeof buffer) {
         if (debug)
             say("Could not get executable path.");
-        std::exit(1);
+        return "";
     }
     std::string path(buffer, static_cast<std::size_t>(length));
     // Replaced while it runs (a package upgrade): the link names the old

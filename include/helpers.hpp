@@ -1,12 +1,18 @@
 // Small helpers shared by both programs: the program's own path and string sets.
+//
+// Errors, here and in the whole shared library: a function that can fail
+// returns false (or an empty value, or -1 for a descriptor) and puts a
+// message for people, naming the path and the reason, in its `error` or
+// `failure` argument. Nothing in the library ends the process.
 #pragma once
 #include <set>
 #include <cstdint>
 #include <string>
 
-// The absolute path of the running executable, from /proc/self/exe. Ends the
-// program with status 1 when it cannot be read or is 2048 bytes or longer;
-// with `debug` it says so, or reports the path found, on standard error.
+// The absolute path of the running executable, from /proc/self/exe; ""
+// when it cannot be read or is 2048 bytes or longer (the drivers then end
+// with status 1). With `debug` it says so, or reports the path found, on
+// standard error.
 std::string get_selfpath(bool debug);
 
 // HOME when it names a folder from the root, else (unset, empty or

@@ -59,6 +59,8 @@ int main(int argc, char** argv)
     mallopt(M_TOP_PAD, 1 << 20);
     parse_opt(argc, argv);
     ExecPath = get_selfpath(true);
+    if (ExecPath.empty())
+        return 1;
     TargetPekwm = chosen_pekwm_version(options.pekwm);
 
     if (options.sort != SortKey::none)

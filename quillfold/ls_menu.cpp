@@ -111,7 +111,10 @@ Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failur
         }
         return true;
     };
-    result.failure = fd < 0 ? failure : scan_open_directory(fd, path, visit, shown, fs);
+    if (fd < 0)
+        result.failure = failure;
+    else
+        scan_open_directory(fd, path, visit, result.failure, shown, fs);
     if (sorted && result.failure.empty())
         sorted->finish(path, result.dirs, result.files);
     return result;

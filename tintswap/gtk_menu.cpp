@@ -45,6 +45,8 @@ int main(int argc, char** argv)
     const bool output_open = standard_output_open();
     parse_opt(argc, argv);
     FullExecPath = get_selfpath(options.debug);
+    if (FullExecPath.empty())
+        return 1;
     TargetPekwm = chosen_pekwm_version(options.pekwm);
     if (!read_home())
         return 1;

@@ -202,34 +202,38 @@ std::string write_new_file(const std::string& target, const std::string& content
 
 } // namespace
 
-RcRead read_file_whole(const std::string& path)
+bool read_file_whole(const std::string& path, std::optional<std::string>& content, std::string& error)
 {
+    content.reset();
     PathStatus status = path_status(path);
     if (status.type == PathType::missing)
-        return {RcRead::State::absent, "", ""};
-    if (status.type == PathType::error)
-        return {RcRead::State::failed, "", describe_error("cannot examine", path, status.error)};
-    if (status.type != PathType::regular)
-        return {RcRead::State::failed, "", "cannot read " + path + ": not a regular file"};
-
+        return true;
+    if (status.type == PathType::error) {
+        error = describe_error("cannot examine", path, status.error);
+        return false;
+    }
+    if (status.type != PathType::regular) {
+        error = "cannot read " + path + ": not a regular file";
+        return false;
+    }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {RcRead::State::failed, "", failure("cannot read", path, errno)};
-    std::string content;
-    if (!read_all(fd, content)) {
-        const int error = errno;
-        ::close(fd);
-        return {RcRead::State::failed, "", failure("cannot read", path, error)};
+    std::string text;
+    if (fd < 0 || !read_all(fd, text)) {
+        error = failure("cannot read", path, errno);
+        if (fd >= 0)
+            ::close(fd);
+        return false;
     }
     ::close(fd);
-    return {RcRead::State::read, content, ""};
+    content = std::move(text);
+    return true;
 }
 
-std::string replace_file(const std::string& path, const std::string& content, FileTime time)
+bool replace_file(const std::string& path, const std::string& content, std::string& error, FileTime time)
 {
-    std::string target, error;
+    std::string target;
     if (!resolve_links(path, target, error))
-        return error;
+        return false;
     struct stat link;
     const bool through_link = target != path && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     // Past a file-size limit, write() should fail with EFBIG, not kill us.
@@ -238,20 +242,21 @@ std::string replace_file(const std::string& path, const std::string& content, Fi
     std::signal(SIGXFSZ, previous);
     if (error.empty() && through_link && time == FileTime::newer)  // GTK+ 2.0 looks at the link's own time
         set_mtime(AT_FDCWD, path.c_str(), next_mtime(link.st_mtim), AT_SYMLINK_NOFOLLOW);
-    return error;
+    return error.empty();
 }
 
-std::string replace_refusal(const std::string& path)
+bool may_replace(const std::string& path, std::string& error)
 {
-    std::string target, error;
+    std::string target;
     if (!resolve_links(path, target, error))
-        return error;
+        return false;
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        return path + " is read-only (mode " + mode + "), so tintswap leaves it as it is; to switch, make it writable "
+        error = path + " is read-only (mode " + mode + "), so tintswap leaves it as it is; to switch, make it writable "
                "(chmod u+w " + path + ")";
+        return false;
     }
     // The new file is made beside it: in its folder, or, for a file that
     // is not there yet, in folders made down to it (not through a link).
@@ -261,12 +266,14 @@ std::string replace_refusal(const std::string& path)
     if (dir.empty())
         dir = "/";
     if (::stat(dir.c_str(), &st) != 0)
-        return failure("cannot write in the folder of", target, errno);
-    if (!S_ISDIR(st.st_mode))
-        return failure("cannot write in the folder of", target, ENOTDIR);
-    if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        return failure("cannot write a new file in", dir, errno);
-    return "";
+        error = failure("cannot write in the folder of", target, errno);
+    else if (!S_ISDIR(st.st_mode))
+        error = failure("cannot write in the folder of", target, ENOTDIR);
+    else if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        error = failure("cannot write a new file in", dir, errno);
+    else
+        return true;
+    return false;
 }
 
 unsigned long other_links(const std::string& path)

@@ -4,15 +4,12 @@
 #pragma once
 #include <string>
 
-struct RcRead {
-    enum class State { absent, read, failed } state;
-    std::string content;  // State::read
-    std::string error;    // State::failed: names the file and the reason
-};
+#include <optional>
 
-// The whole file, following symbolic links; a missing file (or a link to
-// one) is absent.
-RcRead read_file_whole(const std::string& path);
+// The whole file, following symbolic links, in `content`; nothing there for
+// a missing file (or a link to one). False, with `error` naming the file
+// and the reason, when it cannot be read.
+bool read_file_whole(const std::string& path, std::optional<std::string>& content, std::string& error);
 
 // The modification time that a new file gets: the clock's, or, for
 // ~/.gtkrc-2.0, one whose seconds are past the old file's.
@@ -27,15 +24,16 @@ enum class FileTime { now, newer };
 // second ahead of the clock), so that GTK+ 2.0 sees the change.
 // New files that killed switches left behind (named after the file:
 // .NAME.tintswap-XXXXXX, or NAME.tintswap-XXXXXX for a NAME with a dot in
-// front) are removed first. On failure
-// returns a message naming the file and the reason; the old file is
-// untouched and the new one removed. Returns "" on success.
-std::string replace_file(const std::string& path, const std::string& content, FileTime time = FileTime::now);
+// front) are removed first. On failure, `error` names the file and the
+// reason; the old file is
+// untouched and the new one removed. False on failure, with `error`.
+bool replace_file(const std::string& path, const std::string& content, std::string& error,
+                  FileTime time = FileTime::now);
 
-// Why the file must not or cannot be replaced: it is read-only (no write
-// bit set), which says the user wants it kept as it is, or its folder
-// (after links) cannot take the new file. "" when it may be.
-std::string replace_refusal(const std::string& path);
+// Whether the file may be replaced: not when it is read-only (no write bit
+// set), which says the user wants it kept as it is, or its folder (after
+// links) cannot take the new file; `error` then says why.
+bool may_replace(const std::string& path, std::string& error);
 
 // How many other names (hard links) the file has; they keep the old text
 // when it is replaced.

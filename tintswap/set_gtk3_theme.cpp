@@ -28,7 +28,9 @@ bool plan_gtk3(XRefresh& display, SwitchPlan& plan)
         if (manager.kind != SettingsManager::Kind::xsettingsd)
             continue;
         // A new file would hide every other setting at its next start.
-        if (read_file_whole(manager.config).state == RcRead::State::absent)
+        std::optional<std::string> text;
+        std::string error;
+        if (read_file_whole(manager.config, text, error) && !text)
             return tintswap_fails(describe(manager) + " reads " + manager.config + ", which is gone; nothing changed");
         if (!plan_file(manager.config, with_xsettings_theme_name, plan))
             return false;

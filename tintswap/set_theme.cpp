@@ -73,16 +73,14 @@ std::string gtkrc_path()
     return path_join(HomePath, ".gtkrc-2.0");
 }
 
-// The old text of a file that the switch replaces; false, with a message,
-// when it cannot be read or must not be replaced.
-bool read_replaceable(const std::string& path, RcRead& old)
+// The old text of a file that the switch replaces (nothing when there is
+// none); false, with a message, when it cannot be read or must not be
+// replaced.
+bool read_replaceable(const std::string& path, std::optional<std::string>& old)
 {
-    old = read_file_whole(path);
-    if (old.state == RcRead::State::failed)
-        return tintswap_fails(old.error + "; nothing changed");
-    const std::string refusal = replace_refusal(path);
-    if (!refusal.empty())
-        return tintswap_fails(refusal + "; nothing changed");
+    std::string error;
+    if (!read_file_whole(path, old, error) || !may_replace(path, error))
+        return tintswap_fails(error + "; nothing changed");
     return true;
 }
 
@@ -93,8 +91,9 @@ void note_users_own_theme(const std::string& cleaned)
     const std::string mine = path_join(HomePath, ".gtkrc-2.0.mine");
     if (cleaned.find("/.gtkrc-2.0.mine") == std::string::npos)
         return;
-    RcRead own = read_file_whole(mine);
-    if (own.state == RcRead::State::read && names_a_theme(own.content))
+    std::optional<std::string> own;
+    std::string error;
+    if (read_file_whole(mine, own, error) && own && names_a_theme(*own))
         say("tintswap: " + mine + " names a theme (gtk-theme-name), which GTK+ 2.0 programs load over the pick; take "
             "that line out for the pick to show");
 }
@@ -104,20 +103,21 @@ void note_users_own_theme(const std::string& cleaned)
 bool plan_gtkrc(const std::string& dir, SwitchPlan& plan)
 {
     const std::string path = gtkrc_path();
-    RcRead old;
+    std::optional<std::string> old;
     if (!read_replaceable(path, old))
         return false;
+    const bool existed = old.has_value();
     std::string cleaned;
-    if (old.state == RcRead::State::read)
-        cleaned = clean_rc(old.content, trace(), plan.theme);
+    if (existed)
+        cleaned = clean_rc(*old, trace(), plan.theme);
     else if (trace())
         *trace() << "Not found" << std::endl;
-    const bool crlf = old.state == RcRead::State::read && uses_crlf(old.content);
+    const bool crlf = existed && uses_crlf(*old);
     note_users_own_theme(cleaned);
-    std::string().swap(old.content);  // a large file is not held twice over
+    old.reset();  // a large file is not held twice over
     if (trace())
         *trace() << " -*- Format" << std::endl;
-    plan.files.push_back({path, new_rc(dir, std::move(cleaned), crlf), FileTime::newer, old.state == RcRead::State::read});
+    plan.files.push_back({path, new_rc(dir, std::move(cleaned), crlf), FileTime::newer, existed});
     if (trace())
         *trace() << "----- RC\n" << plan.files.back().content << "\n--------" << std::endl;
     plan.gtk2 = true;
@@ -190,8 +190,8 @@ bool write_files(XRefresh& display, const SwitchPlan& plan, Progress& progress)
              slash = file.path.find('/', slash + 1))
             ::mkdir(file.path.substr(0, slash).c_str(), 0755);  // settings.ini's folders, where missing
         const unsigned long others = other_links(file.path);
-        const std::string error = replace_file(file.path, file.content, file.time);
-        if (!error.empty())
+        std::string error;
+        if (!replace_file(file.path, file.content, error, file.time))
             return fail_after_writing(error + (file.existed ? "; the old file is unchanged" : ""), display, plan,
                                       progress);
         progress.unwritten.erase(progress.unwritten.begin());
@@ -290,11 +290,10 @@ bool tintswap_fails(const std::string& text)
 bool plan_file(const std::string& path, std::string (*rewrite)(const std::string&, const std::string&),
                SwitchPlan& plan)
 {
-    RcRead old;
+    std::optional<std::string> old;
     if (!read_replaceable(path, old))
         return false;
-    const bool existed = old.state == RcRead::State::read;
-    plan.files.push_back({path, rewrite(existed ? old.content : "", plan.theme), FileTime::now, existed});
+    plan.files.push_back({path, rewrite(old.value_or(""), plan.theme), FileTime::now, old.has_value()});
     return true;
 }
 

@@ -90,10 +90,14 @@ TEST(SelfPath, TargetsThatDoNotFitEndTheRun)
     const std::string named = dir.write("odd (deleted)");
     const std::string odd = dir.symlink("odd", named);
     EXPECT_EQ(read_selfpath(odd.c_str(), false), named) << "a file named so is itself";
-    EXPECT_EXIT(read_selfpath(link.c_str(), false), testing::ExitedWithCode(1), "^$");
-    EXPECT_EXIT(read_selfpath(link.c_str(), true), testing::ExitedWithCode(1), "^Could not get executable path.\n$");
-    EXPECT_EXIT(read_selfpath((dir / "missing").c_str(), true), testing::ExitedWithCode(1),
-                "Could not get executable path.");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(read_selfpath(link.c_str(), false), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const std::string& unreadable : {link, dir / "missing"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(read_selfpath(unreadable.c_str(), true), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not get executable path.\n");
+    }
     testing::internal::CaptureStderr();
     read_selfpath(fits.c_str(), true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Found executable path: " + longTarget.substr(0, 2047) + "\n");

@@ -29,29 +29,37 @@ bool is_link(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// replace_file's message, "" when it replaced the file.
+std::string replaced(const std::string& path, const std::string& content, FileTime time = FileTime::now)
+{
+    std::string error;
+    return replace_file(path, content, error, time) ? "" : error;
+}
+
 } // namespace
 
 TEST(RcFile, ReadStates)
 {
     TempDir tmp;
-    EXPECT_EQ(read_file_whole(tmp / "none").state, RcRead::State::absent);
+    std::optional<std::string> content = "stale";
+    std::string error;
+    EXPECT_TRUE(read_file_whole(tmp / "none", content, error));
+    EXPECT_FALSE(content);
     tmp.symlink("dangling", "none");
-    EXPECT_EQ(read_file_whole(tmp / "dangling").state, RcRead::State::absent);
+    EXPECT_TRUE(read_file_whole(tmp / "dangling", content, error));
+    EXPECT_FALSE(content);
 
     tmp.write("rc", std::string("a\0b\n", 4));
-    RcRead r = read_file_whole(tmp / "rc");
-    EXPECT_EQ(r.state, RcRead::State::read);
-    EXPECT_EQ(r.content, std::string("a\0b\n", 4));
+    EXPECT_TRUE(read_file_whole(tmp / "rc", content, error));
+    EXPECT_EQ(content, std::string("a\0b\n", 4));
 
     tmp.mkdir("dir");
-    RcRead d = read_file_whole(tmp / "dir");
-    EXPECT_EQ(d.state, RcRead::State::failed);
-    EXPECT_EQ(d.error, "cannot read " + tmp / "dir" + ": not a regular file");
+    EXPECT_FALSE(read_file_whole(tmp / "dir", content, error));
+    EXPECT_EQ(error, "cannot read " + tmp / "dir" + ": not a regular file");
 
     tmp.symlink("loop", "loop");
-    RcRead l = read_file_whole(tmp / "loop");
-    EXPECT_EQ(l.state, RcRead::State::failed);
-    EXPECT_NE(l.error.find("Too many levels of symbolic links"), std::string::npos);
+    EXPECT_FALSE(read_file_whole(tmp / "loop", content, error));
+    EXPECT_NE(error.find("Too many levels of symbolic links"), std::string::npos);
 }
 
 TEST(RcFile, ReplaceKeepsPermissionBitsAndLeavesNoTemporaryFile)
@@ -59,14 +67,14 @@ TEST(RcFile, ReplaceKeepsPermissionBitsAndLeavesNoTemporaryFile)
     TempDir tmp;
     std::string rc = tmp.write(".gtkrc-2.0", "old");
     ::chmod(rc.c_str(), 0640);
-    EXPECT_EQ(replace_file(rc, "new"), "");
+    EXPECT_EQ(replaced(rc, "new"), "");
     EXPECT_EQ(read_file(rc), "new");
     EXPECT_EQ(mode_of(rc), 0640u);
     EXPECT_EQ(listing_order(tmp.path()), (std::vector<std::string>{".gtkrc-2.0"}));
 
     std::string fresh = tmp / "fresh";
     mode_t mask = ::umask(022);
-    EXPECT_EQ(replace_file(fresh, "x"), "");
+    EXPECT_EQ(replaced(fresh, "x"), "");
     ::umask(mask);
     EXPECT_EQ(mode_of(fresh), 0644u);
 }
@@ -79,13 +87,13 @@ TEST(RcFile, ReplaceThroughSymbolicLinks)
     tmp.mkdir("home");
     tmp.symlink("home/.gtkrc-2.0", "../dotfiles/gtkrc");  // relative
     tmp.symlink("home/second", tmp / "home/.gtkrc-2.0");   // a chain
-    EXPECT_EQ(replace_file(tmp / "home/second", "new"), "");
+    EXPECT_EQ(replaced(tmp / "home/second", "new"), "");
     EXPECT_TRUE(is_link(tmp / "home/.gtkrc-2.0"));
     EXPECT_TRUE(is_link(tmp / "home/second"));
     EXPECT_EQ(read_file(real), "new");
 
     tmp.symlink("home/dangling", tmp / "dotfiles/not-yet");
-    EXPECT_EQ(replace_file(tmp / "home/dangling", "made"), "");
+    EXPECT_EQ(replaced(tmp / "home/dangling", "made"), "");
     EXPECT_TRUE(is_link(tmp / "home/dangling"));
     EXPECT_EQ(read_file(tmp / "dotfiles/not-yet"), "made");
 }
@@ -93,14 +101,14 @@ TEST(RcFile, ReplaceThroughSymbolicLinks)
 TEST(RcFile, FailureNamesTheFileAndChangesNothing)
 {
     TempDir tmp;
-    std::string error = replace_file(tmp / "no-such-dir/.gtkrc-2.0", "new");
+    std::string error = replaced(tmp / "no-such-dir/.gtkrc-2.0", "new");
     EXPECT_EQ(error, "cannot create a new file beside " + tmp / "no-such-dir/.gtkrc-2.0" + ": No such file or directory");
 
     tmp.mkdir("home");
     std::string rc = tmp.write("home/.gtkrc-2.0", "old");
     tmp.mkdir("home/blocker");
     tmp.write("home/blocker/x");
-    error = replace_file(tmp / "home/blocker", "new");  // a non-empty directory cannot be renamed over
+    error = replaced(tmp / "home/blocker", "new");  // a non-empty directory cannot be renamed over
     EXPECT_NE(error.find("cannot replace " + tmp / "home/blocker"), std::string::npos) << error;
     EXPECT_EQ(read_file(rc), "old");
     EXPECT_EQ(listing_order(tmp / "home").size(), 2u);
@@ -121,7 +129,7 @@ TEST(RcFile, EachReplaceMakesTheSecondsOfTheTimeGrow)
         struct stat before, after;
         ASSERT_EQ(::lstat(name.c_str(), &before), 0);
         for (int i = 0; i < 4; ++i) {
-            ASSERT_EQ(replace_file(name, "new " + std::to_string(i), FileTime::newer), "");
+            ASSERT_EQ(replaced(name, "new " + std::to_string(i), FileTime::newer), "");
             ASSERT_EQ(::lstat(name.c_str(), &after), 0);
             EXPECT_GT(after.st_mtime, before.st_mtime) << name << " " << i;
             EXPECT_LE(after.st_mtime, std::time(nullptr) + 1) << name << " " << i;
@@ -132,7 +140,7 @@ TEST(RcFile, EachReplaceMakesTheSecondsOfTheTimeGrow)
 
     const timespec ahead[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 200, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, rc.c_str(), ahead, 0), 0);
-    ASSERT_EQ(replace_file(rc, "back", FileTime::newer), "");
+    ASSERT_EQ(replaced(rc, "back", FileTime::newer), "");
     struct stat st;
     ASSERT_EQ(::stat(rc.c_str(), &st), 0);
     EXPECT_LE(st.st_mtime, std::time(nullptr) + 1);
@@ -149,7 +157,7 @@ TEST(RcFile, OwnerGroupAndAttributesAreKept)
     ASSERT_EQ(::chown(rc.c_str(), 65534, 65534), 0);
     ::chmod(rc.c_str(), 0640);
     const bool attributes = ::setxattr(rc.c_str(), "user.origin", "dotfiles", 8, 0) == 0;
-    ASSERT_EQ(replace_file(rc, "new"), "");
+    ASSERT_EQ(replaced(rc, "new"), "");
     struct stat st;
     ASSERT_EQ(::stat(rc.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
@@ -182,7 +190,7 @@ TEST(RcFile, LeftoversOfKilledSwitchesAreRemoved)
     tmp.mkdir(".gtkrc-2.0.tintswap-Dir123");
     tmp.symlink(".gtkrc-2.0.tintswap-Link12", "elsewhere");
 
-    ASSERT_EQ(replace_file(rc, "new"), "");
+    ASSERT_EQ(replaced(rc, "new"), "");
     ::close(lock);
     std::vector<std::string> left = listing_order(tmp.path());
     std::sort(left.begin(), left.end());
