@@ -31,7 +31,7 @@ PEKWM_PACKAGES = libx11-dev libxext-dev libxft-dev libxinerama-dev libxrandr-dev
 
 CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
 
-.PHONY: all deps test-deps configure build run install deb pekwm-builds test test-sanitize clean
+.PHONY: all deps test-deps configure build run install deb pekwm-builds test test-sanitize fuzz clean
 
 all: build
 
@@ -104,5 +104,19 @@ test-sanitize: test-deps pekwm-builds
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --timeout 300 -j $(JOBS)
 
+# The libFuzzer targets of tests/fuzz, built with clang in $(FUZZ_BUILD), each
+# run for FUZZ_SECONDS (CI: make fuzz FUZZ_SECONDS=10). FUZZ_SKIP names the
+# checks of faults known and not mended yet (tests/fuzz/crashes/README.md).
+FUZZ_BUILD    ?= build-fuzz
+FUZZ_SECONDS  ?= 60
+FUZZ_PACKAGES  = clang libclang-rt-dev cmake ninja-build pkg-config libgtest-dev libx11-dev libglib2.0-dev
+
+fuzz:
+	$(call install_missing,$(FUZZ_PACKAGES))
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DQF_FUZZ=ON -DQF_SANITIZE=ON -DQF_BENCH=OFF \
+	      -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	bash tests/fuzz/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

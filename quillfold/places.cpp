@@ -85,7 +85,8 @@ void parse_bookmark(std::string line, std::vector<Place>& places, std::vector<st
         return;
     }
     std::string path;
-    if (!percent_decoded(rest, path) || label.find('\0') != std::string::npos) {
+    // GLib refuses a "#" in a local file URI (a fragment of it).
+    if (rest.find('#') != std::string::npos || !percent_decoded(rest, path) || label.find('\0') != std::string::npos) {
         notes.push_back("bookmark left out, not a path: " + line);
         return;
     }

@@ -1,5 +1,6 @@
 #include "gtk3_settings.hpp"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -46,12 +47,15 @@ void end_last_line(std::vector<Line>& lines, const std::string& end)
         lines.back().end = end;
 }
 
+// The blanks of GLib's key files and of xsettingsd: isspace's.
+constexpr const char* kBlanks = " \t\r\f\v";
+
 std::string trimmed(const std::string& text)
 {
-    std::size_t start = text.find_first_not_of(" \t");
+    std::size_t start = text.find_first_not_of(kBlanks);
     if (start == std::string::npos)
         return "";
-    return text.substr(start, text.find_last_not_of(" \t") + 1 - start);
+    return text.substr(start, text.find_last_not_of(kBlanks) + 1 - start);
 }
 
 // A key file value as GLib writes it: \s for a space in front, \n, \t, \r, \\.
@@ -78,7 +82,10 @@ std::string with_gtk_theme_name(const std::string& content, const std::string& n
 {
     // GLib reads no key file that starts with a byte-order mark: it goes.
     const std::string bom = "\xef\xbb\xbf";
-    std::vector<Line> lines = lines_of(content.compare(0, 3, bom) == 0 ? content.substr(3) : content);
+    std::size_t start = 0;
+    while (content.compare(start, 3, bom) == 0)
+        start += 3;
+    std::vector<Line> lines = lines_of(content.substr(start));
     const std::string end = line_end(lines);
     const std::string setting = "gtk-theme-name=" + key_file_value(name);
     bool inSettings = false, set = false;
@@ -122,7 +129,8 @@ std::string with_xsettings_theme_name(const std::string& content, const std::str
     bool set = false;
     for (Line& line : lines) {
         const std::string text = trimmed(line.text);
-        if (text.compare(0, 13, "Net/ThemeName") == 0 && (text.size() == 13 || text[13] == ' ' || text[13] == '\t')) {
+        if (text.compare(0, 13, "Net/ThemeName") == 0 &&
+            (text.size() == 13 || (text[13] != '\0' && std::strchr(kBlanks, text[13]) != nullptr) || text[13] == '"')) {
             line.text = setting;
             set = true;
         }

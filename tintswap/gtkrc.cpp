@@ -4,11 +4,28 @@
 #include <string_view>
 
 #include "positional.hpp"
-#include "quote.hpp"
 
 const char Warning[64] = "\n###-- Added by tintswap don't change anything before this line";
 
 namespace {
+
+// A string for GTK+'s rc scanner: "\"" and "\\" escaped, and line ends
+// written as \n and \r, which it reads back, so that our lines stay lines
+// (the marker and the file's line ends are found by them).
+std::string rc_string(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
 
 void say(std::ostream* trace, const char* text)
 {
@@ -141,17 +158,19 @@ std::string comment_out_includes(std::string_view rc, const std::string& theme, 
                                  std::size_t* named = nullptr)
 {
     enum class In { code, line_comment, block_comment, double_quoted, single_quoted } in = In::code;
+    const std::size_t text_start = rc.find_first_not_of(" \r\n");  // where the cleaned text will start
     std::string out;
     out.reserve(rc.size() + rc.size() / 64 + 16384);  // room for the new lines in front too
     for (std::size_t i = 0; i < rc.size(); ++i) {
         const char c = rc[i];
-        const bool line_start = i == 0 || rc[i - 1] == '\n';
+        // At a line's start, or at the text's once its leading blanks go.
+        const bool line_start = i == 0 || rc[i - 1] == '\n' || i == text_start;
         const bool word_start = in == In::code && is_word_start(c) && (i == 0 || !is_word_char(rc[i - 1]));
         std::size_t start, end;
         if (word_start && !theme.empty() && is_theme_setting(rc, i) && theme_value(rc, i, start, end)) {
             out.append(rc.substr(i, start - i));
             out += '"';
-            out += quote_label(theme);
+            out += rc_string(theme);
             out += '"';
             i = end - 1;
             if (named)
@@ -228,7 +247,7 @@ std::string new_rc(const std::string& theme_dir, std::string cleaned, bool crlf)
 {
     const char* tmpl = crlf ? "include \"%1%/gtk-2.0/gtkrc\"\r%2%\r\n\r\n" : "include \"%1%/gtk-2.0/gtkrc\"%2%\n\n";
     // In front of the cleaned text, in its own room when it has some.
-    cleaned.insert(0, fill_positional(tmpl, {quote_label(theme_dir), Warning}));
+    cleaned.insert(0, fill_positional(tmpl, {rc_string(theme_dir), Warning}));
     return cleaned;
 }
 

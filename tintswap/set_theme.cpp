@@ -102,6 +102,7 @@ void note_users_own_theme(const std::string& cleaned)
 // of the theme folder `dir`.
 bool plan_gtkrc(const std::string& dir, SwitchPlan& plan)
 {
+
     const std::string path = gtkrc_path();
     std::optional<std::string> old;
     if (!read_replaceable(path, old))

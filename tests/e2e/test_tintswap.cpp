@@ -371,7 +371,14 @@ TEST_F(Tintswap, ANameIsOnlyAName)
     const std::string word = list.out.substr(list.out.find('\n') + 1);
     RunResult picked = run({"bash", "-c", shell_quote(TINTSWAP_BIN) + " -s " + word}, options);  // as a user types it
     EXPECT_EQ(picked.status, 0) << picked.err;
-    EXPECT_NE(read_file(rc).find("/.themes/two\nlines/gtk-2.0/gtkrc"), std::string::npos);
+    // The line end written as GTK+'s scanner reads it back: our lines stay lines.
+    EXPECT_NE(read_file(rc).find("/.themes/two\\nlines/gtk-2.0/gtkrc\"\n"), std::string::npos) << read_file(rc);
+    if (!std::string(GTK_PROBE_BIN).empty()) {
+        Probe started(env, x.display());
+        EXPECT_EQ(started.start, std::string("bg ") + kBlue);
+    }
+    ASSERT_EQ(tintswap({"-s", "--display=:199"}).status, 0);  // and the next switch finds the marker
+    EXPECT_EQ(read_file(rc).find("two"), std::string::npos) << read_file(rc);
 }
 
 // HOME empty or relative is no home: the account's home is used, never

@@ -1,0 +1,251 @@
+// tintswap's command line (gtk_options.hpp), in this process with argp's
+// exits turned off (fuzz_support.cpp), and the theme menu's entries read
+// back into it (theme_menu.hpp): a pick runs tintswap -s with the name.
+//
+// Input: FuzzedDataProvider bytes; a first choice between a command line
+// built from the options in argp's forms, and a theme name with the
+// menu's settings.
+//
+// Invariants:
+//  1. parse_opt takes the command line exactly when the documented rules
+//     say (a PekWM version for --pekwm; no other words), and then holds
+//     the values given, the last of each winning.
+//  2. For every PekWM release, static or dynamic, with or without --gtk3:
+//     the menu has the theme's entry exactly when the theme may be listed
+//     (for --gtk3, when GTK 3's settings can hold the name: UTF-8 without
+//     control characters); its label is drawn as the name (or its
+//     documented stand-ins), and its action, as that PekWM runs it,
+//     hands the shell a command line that starts tintswap with the same
+//     --pekwm and --gtk3 and "-s NAME" for exactly that name.
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "fuzz_support.hpp"
+#include "gtk_options.hpp"
+#include "pekwm_menu.hpp"
+#include "pekwm_version.hpp"
+#include "theme_menu.hpp"
+#include "themes.hpp"
+
+namespace {
+
+std::string take_string(FuzzedDataProvider& fdp, std::size_t most)
+{
+    std::string s = fdp.ConsumeRandomLengthString(most);
+    return s.substr(0, s.find('\0'));
+}
+
+int parse(int argc, char** argv)
+{
+    return parse_opt(argc, argv);
+}
+
+bool same(const arguments& a, const arguments& b)
+{
+    return a.command == b.command && a.theme_name == b.theme_name && a.list == b.list && a.debug == b.debug &&
+           a.no_menu == b.no_menu && a.pekwm == b.pekwm && a.gtk3 == b.gtk3;
+}
+
+std::string describe(const std::vector<std::string>& argv, const ArgpRun& run)
+{
+    return "argv " + printable(argv) + "\nstatus " + std::to_string(run.status) + ", out " + printable(run.out) +
+           ", err " + printable(run.err);
+}
+
+void command_line(FuzzedDataProvider& fdp)
+{
+    std::vector<std::string> argv = {"tintswap"};
+    arguments expected;
+    bool ok = true;
+    const int count = fdp.ConsumeIntegralInRange(0, 8);
+    for (int k = 0; k < count; ++k) {
+        switch (fdp.ConsumeIntegralInRange(0, 7)) {
+        case 0:
+            argv.push_back(fdp.ConsumeBool() ? "-c" : "--command");
+            expected.command = true;
+            break;
+        case 1:
+            argv.push_back(fdp.ConsumeBool() ? "-l" : "--list");
+            expected.list = true;
+            break;
+        case 2:
+            argv.push_back("--no-menu");
+            expected.no_menu = expected.list = true;
+            break;
+        case 3:
+            argv.push_back(fdp.ConsumeBool() ? "-3" : "--gtk3");
+            expected.gtk3 = true;
+            break;
+        case 4:
+            argv.push_back("--debug");
+            expected.debug = true;
+            break;
+        case 5: {
+            std::string theme = take_string(fdp, 24);
+            switch (fdp.ConsumeIntegralInRange(0, 3)) {
+            case 0: argv.push_back("--set=" + theme); break;
+            case 1:
+                argv.push_back("--set");
+                argv.push_back(theme);
+                break;
+            case 2:
+                if (!theme.empty()) {
+                    argv.push_back("-s" + theme);
+                    break;
+                }
+                [[fallthrough]];
+            default: argv.push_back("-s"); argv.push_back(theme);
+            }
+            expected.theme_name = theme;
+            break;
+        }
+        case 6: {
+            static const char* const versions[] = {"0.1", "0.1.18", "0.2", "0.3.2", "0.4", "0.4.1", "2.0", "0.2.", "x"};
+            const std::string v = versions[fdp.ConsumeIntegralInRange(0, 8)];
+            if (fdp.ConsumeBool()) {
+                argv.push_back("--pekwm=" + v);
+            } else {
+                argv.push_back("--pekwm");
+                argv.push_back(v);
+            }
+            std::optional<PekwmVersion> read = parse_pekwm_version(v); // its own target reads this
+            if (v == "0.2." || v == "x")
+                ok = false;
+            else
+                expected.pekwm = pekwm_version_name(read.value_or(PekwmVersion::v0_1));
+            break;
+        }
+        default: {
+            std::string word = take_string(fdp, 12);
+            if (!word.empty() && word[0] == '-')
+                word.insert(0, "w");
+            argv.push_back(word);
+            ok = false; // tintswap takes no other words
+        }
+        }
+    }
+    options = arguments{};
+    const ArgpRun run = run_parser(parse, argv);
+    FUZZ_CHECK(run.ended == !ok, std::string(ok ? "refused" : "took") + " a command line that the rules " +
+                                     (ok ? "allow" : "refuse") + "\n" + describe(argv, run));
+    if (ok)
+        FUZZ_CHECK(same(options, expected), "settings other than given\n" + describe(argv, run));
+}
+
+const Env kEnv = {{"HOME", "/home/someone"}, {"USER", "someone"}};
+
+bool gtk3_can_hold(const std::string& name)
+{
+    if (!is_utf8(name))
+        return false;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+void theme_menu(FuzzedDataProvider& fdp)
+{
+    const PekwmVersion version = static_cast<PekwmVersion>(fdp.ConsumeIntegralInRange(0, 3));
+    const bool given = fdp.ConsumeBool();
+    const bool gtk3 = fdp.ConsumeBool();
+    const bool is_static = fdp.ConsumeBool();
+    static const char* const selves[] = {"/usr/bin/tintswap", "/opt/my tools/tint'swap", "/x/$HOME/t\xc3\xa9"};
+    FullExecPath = selves[fdp.ConsumeIntegralInRange(0, 2)];
+    const std::string name = fdp.ConsumeRemainingBytesAsString();
+    // A theme is a folder: a name of at most 255 bytes, without "/" or NUL.
+    if (name.empty() || name == "." || name == ".." || name.size() > 255 ||
+        name.find_first_of(std::string("/\0", 2)) != std::string::npos)
+        return;
+
+    options = arguments{};
+    options.gtk3 = gtk3;
+    options.command = is_static;
+    options.pekwm = given ? pekwm_version_name(version) : "";
+    TargetPekwm = version;
+    ThemePaths.clear();
+    ThemePaths[name] = "/nowhere/" + name;
+    std::ostringstream out;
+    list_themes(out);
+    const std::string menu = out.str();
+    const bool listed = !gtk3 || gtk3_can_hold(name);
+    const std::string what = "theme " + printable(name) + " for PekWM " + pekwm_version_name(version) +
+                             (gtk3 ? " --gtk3" : "") + (is_static ? " -c" : "") + "\nmenu: " + printable(menu);
+    std::vector<PekNode> items;
+    try {
+        items = parse_pekwm(menu);
+    } catch (const std::exception& e) {
+        FUZZ_CHECK(false, std::string("PekWM cannot read the menu (") + e.what() + "): " + what);
+    }
+    const std::vector<const PekNode*> entries = all_entries(items);
+    FUZZ_CHECK(entries.size() == (listed ? 1u : 0u), "entries: " + std::to_string(entries.size()) + ", " + what);
+    if (!listed)
+        return;
+    const PekNode& entry = *entries[0];
+    std::vector<std::string> warnings;
+    const std::string drawn = drawn_label(entry.value, kEnv, version, &warnings);
+    FUZZ_CHECK(drawn == label_as_drawn(name, version),
+               "drawn as " + printable(drawn) + ", not " + printable(label_as_drawn(name, version)) + ": " + what);
+    const std::vector<PekAction> actions = entry_actions(entry, kEnv, version, &warnings);
+    FUZZ_CHECK(warnings.empty(), "PekWM warns: " + printable(warnings) + ": " + what);
+    FUZZ_CHECK(actions.size() == 1, "actions: " + std::to_string(actions.size()) + ": " + what);
+    const std::vector<std::string> sh = action_argv(actions[0], version);
+    FUZZ_CHECK(sh.size() == 3 && sh[0] == "/bin/sh" && sh[1] == "-c",
+               "not run by the shell: " + printable(sh) + ": " + what);
+    std::string why;
+    const std::optional<ShellCommand> command = read_simple_command(sh[2], why);
+    FUZZ_CHECK(command.has_value(), "the shell would read " + printable(sh[2]) + " otherwise (" + why + "): " + what);
+    std::vector<std::string> expected = {FullExecPath};
+    if (given || version != PekwmVersion::v0_1)
+        expected.push_back(std::string("--pekwm=") + pekwm_version_name(version));
+    if (gtk3)
+        expected.push_back("--gtk3");
+    expected.push_back("-s");
+    expected.push_back(name);
+    FUZZ_CHECK(command->words == expected,
+               "the shell starts " + printable(command->words) + ", not " + printable(expected) + ": " + what);
+    // And tintswap reads that command line back.
+    options = arguments{};
+    const ArgpRun run = run_parser(parse, command->words);
+    FUZZ_CHECK(!run.ended && options.theme_name == name && options.gtk3 == gtk3 &&
+                   options.pekwm == (expected.size() > 3 + gtk3 ? pekwm_version_name(version) : ""),
+               "tintswap reads the pick otherwise\n" + describe(command->words, run) + "\n" + what);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // No themes of the system's or the user's: only the one of each input.
+    const std::string root = scratch_dir();
+    ::mkdir((root + "/prefix").c_str(), 0755);
+    ::mkdir((root + "/prefix/share").c_str(), 0755);
+    ::mkdir((root + "/prefix/share/themes").c_str(), 0755);
+    ::mkdir((root + "/home").c_str(), 0755);
+    ::mkdir((root + "/home/.themes").c_str(), 0755);
+    ::mkdir((root + "/data").c_str(), 0755);
+    ::setenv("GTK_DATA_PREFIX", (root + "/prefix").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root + "/home/.local/share").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (root + "/data").c_str(), 1);
+    ::unsetenv("PEKWM_CONFIG_PATH");
+    HomePath = root + "/home";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzedDataProvider fdp(data, size);
+    if (fdp.ConsumeBool())
+        command_line(fdp);
+    else
+        theme_menu(fdp);
+    return 0;
+}
