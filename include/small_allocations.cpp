@@ -1,9 +1,17 @@
-// Both programs run for a few milliseconds, build one menu of many small
-// strings, and end. Small blocks come from one region, one after the
+// tintswap runs for a few milliseconds, builds one menu of many small
+// strings, and ends. Small blocks come from one region, one after the
 // other, and are never handed back one by one: the process gives them
 // back all at once. Larger blocks go to malloc and free as usual. Linked
-// into the programs only (not under the sanitizers) and into
-// tests/alloc's test.
+// into tintswap only (not under the sanitizers) and into tests/alloc's
+// test.
+//
+// Measured against the C library's malloc, the same objects linked both
+// ways, medians of 1 000 to 1 500 interleaved runs: `tintswap --list` with
+// 1 000 themes 1.7 to 3.4 % faster (3 010 small blocks), with 10 themes no
+// gain (0 to 1.6 % slower, 40 blocks). quillfold gained nothing (a short
+// run, 52 blocks, 1.1 to 1.5 % slower; a folder of 100 000 entries within
+// 0.5 %) and links none: the region's mapping costs what a few dozen
+// malloc calls save.
 //
 // Threads: each takes a run of the region for itself (one atomic step per
 // run) and cuts its blocks from that run with plain thread-local pointers,

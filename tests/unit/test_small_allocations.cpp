@@ -76,20 +76,34 @@ Block make_block(std::uint32_t thread, std::uint32_t i, SizeOf size_of)
     return block;
 }
 
-// Sized and unsized deletes in turn.
+// Sized and unsized deletes in turn (clang before 17 has no sized ones
+// unless asked).
+void delete_array(void* block, [[maybe_unused]] std::size_t size, bool sized)
+{
+#if __cpp_sized_deallocation
+    if (sized) {
+        ::operator delete[](block, size);
+        return;
+    }
+#endif
+    (void)sized;
+    ::operator delete[](block);
+}
+
 void give_back(const Block& block)
 {
+    const bool sized = block.seed % 2 != 0;
     if (block.array) {
-        if (block.seed % 2 == 0)
-            ::operator delete[](block.at);
-        else
-            ::operator delete[](block.at, block.size);
-    } else {
-        if (block.seed % 2 == 0)
-            ::operator delete(block.at);
-        else
-            ::operator delete(block.at, block.size);
+        delete_array(block.at, block.size, sized);
+        return;
     }
+#if __cpp_sized_deallocation
+    if (sized) {
+        ::operator delete(block.at, block.size);
+        return;
+    }
+#endif
+    ::operator delete(block.at);
 }
 
 // The first faults among the blocks, or "" when there is none.
@@ -239,7 +253,7 @@ TEST(SmallAllocations, ManyThreadsAtOnce)
 TEST(SmallAllocations, ManyThreadsPastTheEndOfTheRegion)
 {
     auto past_the_end = [] {
-        const std::string faults = flood(40000, 10000, near_limit_size);  // some 80 MiB in the first round
+        const std::string faults = flood(50000, 10000, near_limit_size);  // some 88 MiB of the region's 64 at once
         if (!faults.empty()) {
             std::fputs(faults.c_str(), stderr);
             std::exit(1);
@@ -269,7 +283,7 @@ TEST(SmallAllocations, LargeBlocksGoBackToMallocFromAnyThread)
             if (i % 2 == 0)
                 ::operator delete(blocks[i]);
             else
-                ::operator delete[](blocks[i], kSize);
+                delete_array(blocks[i], kSize, true);
         }
     }).join();
     EXPECT_LT(mallinfo2().uordblks, before + kSize) << "held " << held - before << " bytes more, before the deletes";
