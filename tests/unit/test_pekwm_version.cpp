@@ -226,7 +226,8 @@ TEST(PekwmUnknownRelease, LabelsThatEveryReleaseDrawsTheSame)
             menu.addNothingEntry(text, "", false);
             std::ostringstream out;
             menu.printMenu(true, out);
-            std::vector<const PekNode*> entries = all_entries(parse_pekwm(out.str()));
+            const std::vector<PekNode> items = parse_pekwm(out.str());  // the entries point into it
+            std::vector<const PekNode*> entries = all_entries(items);
             ASSERT_EQ(entries.size(), 1u);
             for (PekwmVersion release : all_pekwm_versions()) {
                 std::vector<std::string> warnings;
