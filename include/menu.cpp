@@ -47,6 +47,25 @@ char* putPiece(char* dst, const std::string& piece)
     return std::copy(piece.begin(), piece.end(), dst);
 }
 
+// The command of an entry as shell text. A menu's entries mostly share
+// one command (the launcher, tintswap -s): it is written out once, and
+// copied for the others.
+char* putCommand(char* dst, const std::string& command, PekwmVersion version)
+{
+    static bool known = false;
+    static std::string last;
+    static PekwmVersion lastVersion = PekwmVersion::v0_1;
+    static std::string written;
+    if (!known || command != last || version != lastVersion) {
+        known = true;
+        written.assign(shell_text_room(command, version), '\0');
+        written.resize(static_cast<std::size_t>(put_shell_text(written.data(), command, version) - written.data()));
+        last = command;
+        lastVersion = version;
+    }
+    return std::copy(written.begin(), written.end(), dst);
+}
+
 } // namespace
 
 // basicEntry with each mark replaced by its field, written for the target
@@ -62,7 +81,7 @@ char* MenuEntry::render(char* dst) const
         case 0: dst = put_shown_label(dst, mName, version); break;
         case 1: dst = put_label(dst, mIcon); break;
         case 2: dst = put_action(dst, action_keyword(mAction, version)); break;
-        case 3: dst = put_shell_text(dst, mExec, version); break;
+        case 3: dst = putCommand(dst, mExec, version); break;
         case 4: dst = put_shell_text(dst, mPath, version); break;
         default: dst = put_shell_text(dst, mFork, version); break;
         }
