@@ -91,7 +91,8 @@ std::string with_gtk_theme_name(const std::string& content, const std::string& n
     bool inSettings = false, set = false;
     std::size_t header = std::string::npos;  // the first [Settings] line
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string text = trimmed(lines[i].text);
+        // GLib reads each line as a C string: up to a NUL byte in it.
+        const std::string text = trimmed(lines[i].text.substr(0, lines[i].text.find('\0')));
         if (!text.empty() && text.front() == '[') {
             inSettings = text == "[Settings]";
             if (inSettings && header == std::string::npos)

@@ -18,6 +18,11 @@ TEST(Gtk3Settings, ThemeNameInSettingsIni)
         {"  [Settings]  \n  gtk-theme-name=Old\n", "  [Settings]  \ngtk-theme-name=Red\n"},
         // A byte-order mark, with which GLib reads no key file, goes.
         {"\xef\xbb\xbf[Settings]\ngtk-theme-name=Blue\n", "[Settings]\ngtk-theme-name=Red\n"},
+        {"\xef\xbb\xbf\xef\xbb\xbf[Settings]\n", "[Settings]\ngtk-theme-name=Red\n"},
+        // GLib reads a line up to a NUL byte in it; form feeds are blanks.
+        {std::string("[Settings]\n[Settings]\0x\ngtk-theme-name=Old\n", 43),
+         std::string("[Settings]\n[Settings]\0x\ngtk-theme-name=Red\n", 43)},
+        {"[Settings]\n\fgtk-theme-name=Old\n", "[Settings]\ngtk-theme-name=Red\n"},
     };
     for (const auto& [before, after] : cases)
         EXPECT_EQ(with_gtk_theme_name(before, "Red"), after) << before;
