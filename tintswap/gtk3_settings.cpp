@@ -43,19 +43,25 @@ std::string line_end(const std::vector<Line>& lines)
 // A file whose last line lacks its end gets it before lines are added.
 void end_last_line(std::vector<Line>& lines, const std::string& end)
 {
-    if (!lines.empty() && lines.back().end.empty())
-        lines.back().end = end;
+    if (lines.empty() || !lines.back().end.empty())
+        return;
+    // A CR that ends the file is part of the line's text: a plain "\n"
+    // after it would make the two a line end, and change that text.
+    const std::string& text = lines.back().text;
+    lines.back().end = !text.empty() && text.back() == '\r' ? "\r\n" : end;
 }
 
-// The blanks of GLib's key files and of xsettingsd: isspace's.
-constexpr const char* kBlanks = " \t\r\f\v";
+// The blanks around keys in GLib's key files (not a vertical tab, which
+// is part of a key there), and those of xsettingsd (isspace's).
+constexpr const char* kKeyFileBlanks = " \t\r\f";
+constexpr const char* kXsettingsdBlanks = " \t\r\f\v";
 
-std::string trimmed(const std::string& text)
+std::string trimmed(const std::string& text, const char* blanks = kKeyFileBlanks)
 {
-    std::size_t start = text.find_first_not_of(kBlanks);
+    std::size_t start = text.find_first_not_of(blanks);
     if (start == std::string::npos)
         return "";
-    return text.substr(start, text.find_last_not_of(kBlanks) + 1 - start);
+    return text.substr(start, text.find_last_not_of(blanks) + 1 - start);
 }
 
 // A key file value as GLib writes it: \s for a space in front, \n, \t, \r, \\.
@@ -129,9 +135,9 @@ std::string with_xsettings_theme_name(const std::string& content, const std::str
     std::vector<Line> lines = lines_of(content);
     bool set = false;
     for (Line& line : lines) {
-        const std::string text = trimmed(line.text);
+        const std::string text = trimmed(line.text, kXsettingsdBlanks);
         if (text.compare(0, 13, "Net/ThemeName") == 0 &&
-            (text.size() == 13 || (text[13] != '\0' && std::strchr(kBlanks, text[13]) != nullptr) || text[13] == '"')) {
+            (text.size() == 13 || (text[13] != '\0' && std::strchr(kXsettingsdBlanks, text[13]) != nullptr) || text[13] == '"')) {
             line.text = setting;
             set = true;
         }

@@ -140,12 +140,18 @@ std::optional<KeyFileView> read_key_file(const std::string& content, GKeyFile* f
 void check_settings_ini(const std::string& content, const std::string& name)
 {
     const std::string out = with_gtk_theme_name(content, name);
-    auto is_theme = [](const std::string& text) {
-        std::string t = chug(text);
-        if (t.compare(0, 14, "gtk-theme-name") != 0)
+    // As GLib reads a key: blanks around it, but a vertical tab is part of it.
+    auto key_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f'; };
+    auto is_theme = [&](const std::string& text) {
+        std::size_t i = 0;
+        while (i < text.size() && key_blank(text[i]))
+            ++i;
+        if (text.compare(i, 14, "gtk-theme-name") != 0)
             return false;
-        std::string rest = chug(t.substr(14));
-        return !rest.empty() && rest[0] == '=';
+        i += 14;
+        while (i < text.size() && key_blank(text[i]))
+            ++i;
+        return i < text.size() && text[i] == '=';
     };
     std::string setting;
     auto is_setting = [&](const std::string& text) {
@@ -183,9 +189,12 @@ void check_settings_ini(const std::string& content, const std::string& name)
     }
     g_key_file_free(before);
     g_key_file_free(after);
-    // A byte-order mark in front is left out (GLib reads no key file with one).
+    // Byte-order marks in front are left out (GLib reads no key file with one).
     const std::string bom = "\xef\xbb\xbf";
-    const std::string without_bom = content.compare(0, 3, bom) == 0 ? content.substr(3) : content;
+    std::size_t marks = 0;
+    while (content.compare(marks, 3, bom) == 0)
+        marks += 3;
+    const std::string without_bom = content.substr(marks);
     check_lines_kept("settings.ini", without_bom, out, is_theme, is_setting, "[Settings]");
     FUZZ_CHECK_ID("ini-again", with_gtk_theme_name(out, name) == out,
                   "settings.ini: writing " + printable(name) + " again changes " + printable(out));

@@ -23,6 +23,10 @@ TEST(Gtk3Settings, ThemeNameInSettingsIni)
         {std::string("[Settings]\n[Settings]\0x\ngtk-theme-name=Old\n", 43),
          std::string("[Settings]\n[Settings]\0x\ngtk-theme-name=Red\n", 43)},
         {"[Settings]\n\fgtk-theme-name=Old\n", "[Settings]\ngtk-theme-name=Red\n"},
+        // A CR that ends the file stays part of its last line's text.
+        {"[Other]\nk=v\r", "[Other]\nk=v\r\r\n[Settings]\ngtk-theme-name=Red\n"},
+        // ... but a vertical tab is part of a key name for GLib: another key.
+        {"[Settings]\ngtk-theme-name\v=Old\n", "[Settings]\ngtk-theme-name=Red\ngtk-theme-name\v=Old\n"},
     };
     for (const auto& [before, after] : cases)
         EXPECT_EQ(with_gtk_theme_name(before, "Red"), after) << before;
