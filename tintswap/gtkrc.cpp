@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "positional.hpp"
 
@@ -103,7 +104,16 @@ bool includes_users_own(std::string_view rc, std::size_t i)
 }
 
 // Past blanks, line ends and comments, as GTK+'s scanner skips them.
-std::size_t skip_space(std::string_view rc, std::size_t i)
+// An include statement that the cleaning comments out: the word, or any
+// word that starts so at a line's start; but not that of ~/.gtkrc-2.0.mine.
+bool is_commented_include(std::string_view rc, std::size_t i)
+{
+    const bool line_start = i == 0 || rc[i - 1] == '\n';
+    return rc.compare(i, 7, "include") == 0 && (line_start || i + 7 == rc.size() || !is_word_char(rc[i + 7])) &&
+           !includes_users_own(rc, i);
+}
+
+std::size_t skip_space(std::string_view rc, std::size_t i, std::vector<std::size_t>* includes = nullptr)
 {
     for (;;) {
         while (i < rc.size() && (rc[i] == ' ' || rc[i] == '\t' || rc[i] == '\n' || rc[i] == '\r'))
@@ -113,6 +123,9 @@ std::size_t skip_space(std::string_view rc, std::size_t i)
         } else if (rc.compare(i, 2, "/*") == 0) {
             i = rc.find("*/", i + 2);
             i = i == std::string_view::npos ? i : i + 2;
+        } else if (includes != nullptr && is_commented_include(rc, i)) {
+            includes->push_back(i);  // commented out, so the rest of its line is a comment too
+            i = rc.find('\n', i);
         } else {
             return i;
         }
@@ -135,13 +148,16 @@ bool is_theme_setting(std::string_view rc, std::size_t i)
 }
 
 // Where `gtk-theme-name = "Old"` at `i` has its value, [start, end); false
-// when it has no string for a value.
-bool theme_value(std::string_view rc, std::size_t i, std::size_t& start, std::size_t& end)
+// when it has no string for a value. Include statements in between, which
+// are commented out, are passed over as GTK+ will read them then, and
+// their places put in `includes`.
+bool theme_value(std::string_view rc, std::size_t i, std::size_t& start, std::size_t& end,
+                 std::vector<std::size_t>& includes)
 {
-    std::size_t at = skip_space(rc, i + 14);
+    std::size_t at = skip_space(rc, i + 14, &includes);
     if (at >= rc.size() || (rc[at] != '=' && rc[at] != ':'))
         return false;
-    start = skip_space(rc, at + 1);
+    start = skip_space(rc, at + 1, &includes);
     if (start >= rc.size() || (rc[start] != '"' && rc[start] != '\''))
         return false;
     end = string_end(rc, start);
@@ -167,8 +183,16 @@ std::string comment_out_includes(std::string_view rc, const std::string& theme, 
         const bool line_start = i == 0 || rc[i - 1] == '\n' || i == text_start;
         const bool word_start = in == In::code && is_word_start(c) && (i == 0 || !is_word_char(rc[i - 1]));
         std::size_t start, end;
-        if (word_start && !theme.empty() && is_theme_setting(rc, i) && theme_value(rc, i, start, end)) {
-            out.append(rc.substr(i, start - i));
+        std::vector<std::size_t> between;
+        if (word_start && !theme.empty() && is_theme_setting(rc, i) && theme_value(rc, i, start, end, between)) {
+            std::size_t copied = i;
+            for (std::size_t include : between) {
+                out.append(rc.substr(copied, include - copied));
+                out += '#';
+                say(trace, ".");
+                copied = include;
+            }
+            out.append(rc.substr(copied, start - copied));
             out += '"';
             out += rc_string(theme);
             out += '"';

@@ -303,9 +303,33 @@ bool rc_word_char(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
 }
 
+// skip_rc_space, and include statements too: the switch comments them
+// out, so GTK+ then reads past them, to the end of their lines.
+std::size_t skip_rc_space_and_includes(const std::string& t, std::size_t i)
+{
+    for (;;) {
+        i = skip_rc_space(t, i);
+        const bool line_start = i == 0 || t[i - 1] == '\n';
+        // The include of a quoted ".../.gtkrc-2.0.mine" stays in effect.
+        std::size_t q = i + 7;
+        while (q < t.size() && (t[q] == ' ' || t[q] == '\t'))
+            ++q;
+        const std::size_t close = q < t.size() && (t[q] == '"' || t[q] == '\'') ? string_end(t, q) : std::string::npos;
+        const std::string tail = "/.gtkrc-2.0.mine";
+        const bool mine = close != std::string::npos && close - q - 2 >= tail.size() &&
+                          t.compare(close - 1 - tail.size(), tail.size(), tail) == 0;
+        if (t.compare(i, 7, "include") != 0 || (!line_start && i + 7 < t.size() && rc_word_char(t[i + 7])) || mine)
+            return i;
+        const std::size_t newline = t.find('\n', i);
+        if (newline == std::string::npos)
+            return t.size();
+        i = newline;
+    }
+}
+
 // The places where a string starts that is the value of a gtk-theme-name
 // setting, spelt with "-" or "_" (GTK+ reads both), after "=" (or ":"),
-// blanks and comments; wherever it stands.
+// blanks, comments and include statements; wherever it stands.
 std::vector<bool> theme_value_starts(const std::string& t)
 {
     std::vector<bool> starts(t.size() + 1, false);
@@ -318,10 +342,10 @@ std::vector<bool> theme_value_starts(const std::string& t)
             match = t[i + k] == key[k] || (key[k] == '-' && t[i + k] == '_');
         if (!match || (i + key.size() < t.size() && rc_word_char(t[i + key.size()])))
             continue;
-        std::size_t j = skip_rc_space(t, i + key.size());
+        std::size_t j = skip_rc_space_and_includes(t, i + key.size());
         if (j >= t.size() || (t[j] != '=' && t[j] != ':'))
             continue;
-        std::size_t v = skip_rc_space(t, j + 1);
+        std::size_t v = skip_rc_space_and_includes(t, j + 1);
         if (v < t.size() && (t[v] == '"' || t[v] == '\''))
             starts[v] = true;
     }

@@ -134,6 +134,8 @@ TEST(Gtkrc, OtherToolsLinesNameThePick)
         {"gtk-theme-name # x\n = \"Old\"\n", "gtk-theme-name # x\n = \"New \\\"1\\\"\"\n"},
         {"gtk_theme_name = \"Old\"\n", "gtk_theme_name = \"New \\\"1\\\"\"\n"},
         {"gtk-theme-name = \"Old\n", "gtk-theme-name = \"Old\n"},  // a string that does not end
+        // An include in between is commented out, and GTK+ then reads past it.
+        {"gtk-theme-name\ninclude \"x\"\n= \"Old\"\n", "gtk-theme-name\n#include \"x\"\n= \"New \\\"1\\\"\"\n"},
         {"gtk-key-theme-name=\"Emacs\"\n", "gtk-key-theme-name=\"Emacs\"\n"},
         // The user's own file stays included; other includes do not.
         {"include \"/home/u/.gtkrc-2.0.mine\"\n", "include \"/home/u/.gtkrc-2.0.mine\"\n"},
