@@ -170,6 +170,9 @@ TEST_F(Desktop, XsettingsdsOwnFileIsRewritten)
             EXPECT_FALSE(std::filesystem::exists(dotfile)) << place.what;
         }
         std::filesystem::remove(place.file);
+        xsettingsd.stop();
+        for (int i = 0; i < 250 && !published().empty(); ++i)  // its selection let go before the next starts
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

@@ -133,7 +133,9 @@ TEST_P(PekwmTintswap, AStartFileThatAlsoStartsXsettingsd)
     RunResult pid;
     for (int i = 0; i < 250 && run({"dump_xsettings"}, options).out.find("Theirs") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    pid = run({"pgrep", "-x", "-n", "xsettingsd"});
+    // Ours: the one with this HOME (other tests run xsettingsd too).
+    pid = run_shell("for p in $(pgrep -x xsettingsd); do tr '\\0' '\\n' < /proc/$p/environ 2>/dev/null | "
+                    "grep -qx " + shell_quote("HOME=" + tmp.path()) + " && echo $p; done; true");
     const std::string xsettingsd = pid.out.substr(0, pid.out.find('\n'));
     ASSERT_FALSE(xsettingsd.empty());
 
