@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "mime_globs.hpp"
+#include "tempdir.hpp"
+
+// Weights, then the longest pattern; a literal name over every glob; ASCII
+// case ignored unless a glob says "cs"; odd lines passed over.
+TEST(MimeGlobs, TheRulesOfGlobs2)
+{
+    MimeGlobs globs;
+    globs.addText("# a comment\n"
+                  "50:application/gzip:*.gz\n"
+                  "50:application/x-compressed-tar:*.tar.gz\n"
+                  "50:text/x-csrc:*.c\n"
+                  "50:text/x-c++src:*.C:cs\n"
+                  "60:text/x-python:*.py\n"
+                  "40:text/x-weak:*.py\n"
+                  "50:text/x-makefile:Makefile\n"
+                  "10:text/x-any-makefile:*akefile\n"
+                  "50:application/x-sharedlib:*.so.[0-9]*\n"
+                  "50:text/x-readme:README*\n"
+                  "80:text/x-readme-md:README*.md\n"
+                  "not a line\n"
+                  "50::*.empty\n"
+                  "50:text/x-flags:*.fl:cs,something\n");
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.gz", "application/gzip"},
+        {"a.tar.gz", "application/x-compressed-tar"},  // the longer pattern
+        {"A.TAR.GZ", "application/x-compressed-tar"},
+        {"x.c", "text/x-csrc"},
+        {"x.C", "text/x-c++src"},                       // a glob that matched with its case first
+        {"x.py", "text/x-python"},                      // the higher weight
+        {"Makefile", "text/x-makefile"},                // a literal name
+        {"makefile", "text/x-makefile"},
+        {"GNUmakefile", "text/x-any-makefile"},
+        {"libz.so.1", "application/x-sharedlib"},
+        {"README", "text/x-readme"},
+        {"README.md", "text/x-readme-md"},
+        {"x.fl", "text/x-flags"},
+        {"x.FL", ""},
+        {"x.empty", ""},
+        {"noext", ""},
+        {".gz", "application/gzip"},
+        {"", ""},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(globs.typeOf(name), type) << name;
+}
+
+// A type's __NOGLOBS__ in a folder read first (the user's) drops the globs
+// of later ones, not its own.
+TEST(MimeGlobs, NoGlobsDropsTheLaterFilesGlobs)
+{
+    MimeGlobs globs;
+    globs.addText("50:text/x-mine:__NOGLOBS__\n50:text/x-mine:*.mine\n");
+    globs.addText("50:text/x-mine:*.old\n50:text/x-other:*.other\n");
+    EXPECT_EQ(globs.typeOf("a.mine"), "text/x-mine");
+    EXPECT_EQ(globs.typeOf("a.old"), "");
+    EXPECT_EQ(globs.typeOf("a.other"), "text/x-other");
+}
+
+// Debian's own database, as the programs meet it.
+TEST(MimeGlobs, TheSystemDatabase)
+{
+    MimeGlobs globs;
+    std::string error;
+    ASSERT_TRUE(globs.addFile("/usr/share/mime/globs2", error)) << error;
+    if (globs.typeOf("report.pdf").empty())
+        GTEST_SKIP() << "no shared MIME database here (shared-mime-info)";
+    const std::pair<const char*, const char*> cases[] = {
+        {"report.pdf", "application/pdf"},       {"photo.JPG", "image/jpeg"},
+        {"a.tar.gz", "application/x-compressed-tar"}, {"a.gz", "application/gzip"},
+        {"x.c", "text/x-csrc"},                  {"x.C", "text/x-c++src"},
+        {"Makefile", "text/x-makefile"},         {"libz.so.1", "application/x-sharedlib"},
+        {"notes.txt", "text/plain"},             {"song.mp3", "audio/mpeg"},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(globs.typeOf(name), type) << name;
+
+    TempDir tmp;
+    EXPECT_TRUE(globs.addFile(tmp / "missing/globs2", error)) << "a missing file is none";
+    tmp.mkdir("dir");
+    EXPECT_FALSE(globs.addFile(tmp / "dir", error));
+    EXPECT_NE(error.find(tmp / "dir"), std::string::npos) << error;
+}
