@@ -1,0 +1,223 @@
+#include "icon_theme.hpp"
+
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <unistd.h>
+
+#include "fspath.hpp"
+#include "helpers.hpp"
+#include "xdg_dirs.hpp"
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+std::string trimmed(std::string text)
+{
+    strip_spaces(text);
+    return text;
+}
+
+// The groups of a key file: group name to its keys and values.
+using KeyFile = std::map<std::string, std::map<std::string, std::string>>;
+
+KeyFile parse_key_file(const std::string& text)
+{
+    KeyFile groups;
+    std::map<std::string, std::string>* group = nullptr;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = trimmed(text.substr(at, end - at));
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line.front() == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            group = &groups[line.substr(1, line.size() - 2)];
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (group != nullptr && equals != std::string::npos)
+            (*group)[trimmed(line.substr(0, equals))] = trimmed(line.substr(equals + 1));
+    }
+    return groups;
+}
+
+int number(const std::map<std::string, std::string>& keys, const char* key, int fallback)
+{
+    auto it = keys.find(key);
+    return it == keys.end() || it->second.empty() ? fallback : std::atoi(it->second.c_str());
+}
+
+} // namespace
+
+IconThemes::IconThemes(std::vector<std::string> bases, std::string pixmaps)
+    : mBases(std::move(bases)), mPixmaps(std::move(pixmaps))
+{
+}
+
+bool IconThemes::Directory::matches(int wanted) const
+{
+    switch (type) {
+    case Type::fixed: return size == wanted;
+    case Type::scalable: return minSize <= wanted && wanted <= maxSize;
+    case Type::threshold: return size - threshold <= wanted && wanted <= size + threshold;
+    }
+    return false;
+}
+
+int IconThemes::Directory::distance(int wanted) const
+{
+    switch (type) {
+    case Type::fixed: return std::abs(size - wanted);
+    case Type::scalable:
+        return wanted < minSize ? minSize - wanted : wanted > maxSize ? wanted - maxSize : 0;
+    case Type::threshold:
+        return wanted < size - threshold ? size - threshold - wanted
+               : wanted > size + threshold ? wanted - size - threshold
+                                           : 0;
+    }
+    return INT_MAX;
+}
+
+const IconThemes::Theme& IconThemes::theme(const std::string& name) const
+{
+    auto known = mThemes.find(name);
+    if (known != mThemes.end())
+        return known->second;
+    Theme& theme = mThemes[name];
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return theme;
+    // The theme's folder in every base folder holds its icons; the first
+    // index.theme describes it.
+    std::string index_file;
+    for (const std::string& base : mBases) {
+        const std::string folder = path_join(base, name);
+        if (!exists(folder))
+            continue;
+        theme.folders.push_back(folder);
+        if (index_file.empty() && exists(path_join(folder, "index.theme")))
+            index_file = path_join(folder, "index.theme");
+    }
+    if (index_file.empty()) {
+        theme.folders.clear();
+        return theme;
+    }
+    theme.found = true;
+    const KeyFile index = parse_key_file(read_regular_file(index_file, 1 << 20));
+    auto main = index.find("Icon Theme");
+    if (main == index.end())
+        return theme;
+    auto list = [&main](const char* key) {
+        auto it = main->second.find(key);
+        return it == main->second.end() ? std::vector<std::string>() : split_list(it->second, ',');
+    };
+    for (const std::string& parent : list("Inherits"))
+        theme.inherits.push_back(trimmed(parent));
+    for (const std::string& entry : list("Directories")) {
+        Directory directory;
+        directory.path = trimmed(entry);
+        auto keys = index.find(directory.path);
+        if (keys == index.end())
+            continue;
+        directory.size = number(keys->second, "Size", 0);
+        directory.scale = number(keys->second, "Scale", 1);
+        directory.minSize = number(keys->second, "MinSize", directory.size);
+        directory.maxSize = number(keys->second, "MaxSize", directory.size);
+        directory.threshold = number(keys->second, "Threshold", 2);
+        auto type = keys->second.find("Type");
+        const std::string kind = type == keys->second.end() ? "Threshold" : type->second;
+        directory.type = kind == "Fixed"      ? Directory::Type::fixed
+                         : kind == "Scalable" ? Directory::Type::scalable
+                                              : Directory::Type::threshold;
+        if (directory.size > 0 && directory.scale == 1)
+            theme.directories.push_back(directory);
+    }
+    return theme;
+}
+
+std::vector<std::string> IconThemes::chain(const std::string& start) const
+{
+    std::vector<std::string> order;
+    std::set<std::string> seen;
+    // Depth first, as the specification's FindIconHelper recurses.
+    std::vector<std::string> stack = {start};
+    while (!stack.empty()) {
+        const std::string name = stack.back();
+        stack.pop_back();
+        if (!seen.insert(name).second)
+            continue;
+        const Theme& found = theme(name);
+        if (!found.found)
+            continue;
+        order.push_back(name);
+        for (auto parent = found.inherits.rbegin(); parent != found.inherits.rend(); ++parent)
+            stack.push_back(*parent);
+    }
+    if (seen.count("hicolor") == 0 && theme("hicolor").found)
+        order.push_back("hicolor");
+    return order;
+}
+
+std::string IconThemes::inTheme(const Theme& theme, const std::string& name, int size,
+                                const std::vector<std::string>& extensions) const
+{
+    for (const Directory& directory : theme.directories) {
+        if (!directory.matches(size))
+            continue;
+        for (const std::string& folder : theme.folders) {
+            for (const std::string& extension : extensions) {
+                const std::string file = path_join(path_join(folder, directory.path), name + "." + extension);
+                if (exists(file))
+                    return file;
+            }
+        }
+    }
+    std::string closest;
+    int best = INT_MAX;
+    for (const Directory& directory : theme.directories) {
+        const int distance = directory.distance(size);
+        if (distance >= best)
+            continue;
+        for (const std::string& folder : theme.folders) {
+            for (const std::string& extension : extensions) {
+                const std::string file = path_join(path_join(folder, directory.path), name + "." + extension);
+                if (distance < best && exists(file)) {
+                    closest = file;
+                    best = distance;
+                }
+            }
+        }
+    }
+    return closest;
+}
+
+std::string IconThemes::find(const std::string& start, const std::string& name, int size,
+                             const std::vector<std::string>& extensions) const
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return "";
+    for (const std::string& member : chain(start)) {
+        const std::string file = inTheme(theme(member), name, size, extensions);
+        if (!file.empty())
+            return file;
+    }
+    // Unthemed icons: directly in the base folders, then the pixmaps folder.
+    std::vector<std::string> places = mBases;
+    places.push_back(mPixmaps);
+    for (const std::string& place : places) {
+        for (const std::string& extension : extensions) {
+            const std::string file = path_join(place, name + "." + extension);
+            if (exists(file))
+                return file;
+        }
+    }
+    return "";
+}

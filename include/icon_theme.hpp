@@ -1,0 +1,48 @@
+// Finding an icon file by name in the user's icon theme, as the
+// freedesktop Icon Theme Specification says: the theme, its Inherits
+// chain (loops and missing themes passed over), hicolor last, then the
+// unthemed pixmaps folder.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+class IconThemes {
+public:
+    // The base folders in their order: $XDG_DATA_HOME/icons, ~/.icons,
+    // each $XDG_DATA_DIRS/icons, then /usr/share/pixmaps (unthemed).
+    IconThemes(std::vector<std::string> bases, std::string pixmaps);
+
+    // The file of icon `name` at `size` pixels in `theme`: an exact size
+    // in the first theme of the chain that has the icon at all, else the
+    // closest size there; extensions from `extensions` ("png", "svg"...)
+    // in their order of preference. "" when no theme and no pixmap has it.
+    std::string find(const std::string& theme, const std::string& name, int size,
+                     const std::vector<std::string>& extensions) const;
+
+    // The themes that a lookup in `theme` visits, in order.
+    std::vector<std::string> chain(const std::string& theme) const;
+
+private:
+    struct Directory {
+        std::string path;  // relative to the theme's folder
+        int size = 0, minSize = 0, maxSize = 0, threshold = 2, scale = 1;
+        enum class Type { fixed, scalable, threshold } type = Type::threshold;
+        bool matches(int wanted) const;
+        int distance(int wanted) const;
+    };
+    struct Theme {
+        bool found = false;
+        std::vector<std::string> folders;  // the theme's folder in each base that has it
+        std::vector<Directory> directories;
+        std::vector<std::string> inherits;
+    };
+
+    const Theme& theme(const std::string& name) const;
+    std::string inTheme(const Theme& theme, const std::string& name, int size,
+                        const std::vector<std::string>& extensions) const;
+
+    std::vector<std::string> mBases;
+    std::string mPixmaps;
+    mutable std::map<std::string, Theme> mThemes;  // read once each
+};
