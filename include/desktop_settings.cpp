@@ -1,0 +1,120 @@
+#include "desktop_settings.hpp"
+
+#include <vector>
+
+#include "fspath.hpp"
+#include "helpers.hpp"
+#include "xdg_dirs.hpp"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text)
+{
+    std::vector<std::string> lines = split_list(text, '\n');
+    for (std::string& line : lines) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        strip_spaces(line);
+    }
+    return lines;
+}
+
+// The text of a "..." value with \" and \\ escapes; false when it is not one.
+bool quoted(const std::string& text, std::string& value)
+{
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return false;
+    value.clear();
+    for (std::size_t i = 1; i + 1 < text.size(); ++i) {
+        if (text[i] == '\\' && i + 2 < text.size())
+            ++i;
+        value += text[i];
+    }
+    return true;
+}
+
+} // namespace
+
+std::map<std::string, std::string> xdg_user_dirs(const std::string& home)
+{
+    std::map<std::string, std::string> dirs;
+    const std::string file = path_join(xdg_config_home(home), "user-dirs.dirs");
+    for (const std::string& line : lines_of(read_regular_file(file, 1 << 16))) {
+        const std::size_t equals = line.find('=');
+        if (line.empty() || line.front() == '#' || equals == std::string::npos || line.compare(0, 4, "XDG_") != 0 ||
+            equals < 8 || line.compare(equals - 4, 4, "_DIR") != 0)
+            continue;
+        std::string value;
+        if (!quoted(line.substr(equals + 1), value))
+            continue;
+        std::string path;
+        if (value.compare(0, 6, "$HOME/") == 0)
+            path = path_join(home, value.substr(6));
+        else if (value == "$HOME" || value == "$HOME/")
+            continue;  // the home folder: none set
+        else if (!value.empty() && value.front() == '/')
+            path = value;
+        else
+            continue;
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (path != home)
+            dirs[line.substr(4, equals - 8)] = path;
+    }
+    return dirs;
+}
+
+namespace {
+
+// gtk-icon-theme-name in the [Settings] group of a settings.ini.
+std::string from_settings_ini(const std::string& text)
+{
+    bool settings = false;
+    std::string found;
+    for (const std::string& line : lines_of(text)) {
+        if (!line.empty() && line.front() == '[') {
+            settings = line == "[Settings]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!settings || equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals);
+        strip_spaces(key);
+        if (key == "gtk-icon-theme-name") {
+            found = line.substr(equals + 1);
+            strip_spaces(found);  // the last one counts, as GLib reads it
+        }
+    }
+    return found;
+}
+
+// gtk-icon-theme-name = "NAME" in a gtkrc, the last that stands on a line
+// of its own.
+std::string from_gtkrc(const std::string& text)
+{
+    std::string found;
+    for (const std::string& line : lines_of(text)) {
+        if (line.compare(0, 19, "gtk-icon-theme-name") != 0 && line.compare(0, 19, "gtk_icon_theme_name") != 0)
+            continue;
+        std::string rest = line.substr(19);
+        strip_spaces(rest);
+        if (rest.empty() || (rest.front() != '=' && rest.front() != ':'))
+            continue;
+        rest.erase(0, 1);
+        strip_spaces(rest);
+        std::string value;
+        if (quoted(rest, value))
+            found = value;
+    }
+    return found;
+}
+
+} // namespace
+
+std::string gtk_icon_theme_setting(const std::string& home)
+{
+    const std::string ini = from_settings_ini(
+        read_regular_file(path_join(xdg_config_home(home), "gtk-3.0/settings.ini"), 1 << 20));
+    return !ini.empty() ? ini : from_gtkrc(read_regular_file(path_join(home, ".gtkrc-2.0"), 1 << 20));
+}

@@ -1,0 +1,17 @@
+// What the desktop says of the user's folders and icons: the XDG user
+// folders (user-dirs.dirs) and the icon theme that GTK is set to.
+#pragma once
+#include <map>
+#include <string>
+
+// The user folders of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config), by
+// their name: "DESKTOP", "DOWNLOAD", "DOCUMENTS", "MUSIC", "PICTURES",
+// "VIDEOS", "TEMPLATES", "PUBLICSHARE". Values are "$HOME/..." or paths
+// from the root, as xdg-user-dirs writes them; others, and a folder that
+// is the home folder itself (xdg-user-dirs' way to say "none"), are left
+// out.
+std::map<std::string, std::string> xdg_user_dirs(const std::string& home);
+
+// The icon theme of gtk-icon-theme-name in $XDG_CONFIG_HOME/gtk-3.0/
+// settings.ini, else in ~/.gtkrc-2.0; "" when neither sets one.
+std::string gtk_icon_theme_setting(const std::string& home);

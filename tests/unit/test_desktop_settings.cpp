@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "desktop_settings.hpp"
+#include "tempdir.hpp"
+
+namespace {
+
+// XDG_CONFIG_HOME unset for the test's length: ~/.config is used.
+class DesktopSettings : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* value = std::getenv("XDG_CONFIG_HOME");
+        if (value)
+            mSaved = value, mHad = true;
+        ::unsetenv("XDG_CONFIG_HOME");
+        tmp.mkdir("home");
+        tmp.mkdir("home/.config");
+        tmp.mkdir("home/.config/gtk-3.0");
+    }
+    void TearDown() override
+    {
+        if (mHad)
+            ::setenv("XDG_CONFIG_HOME", mSaved.c_str(), 1);
+    }
+    TempDir tmp;
+    std::string home() const { return tmp / "home"; }
+
+private:
+    std::string mSaved;
+    bool mHad = false;
+};
+
+} // namespace
+
+// As xdg-user-dirs writes the file, and what people write in it by hand.
+TEST_F(DesktopSettings, UserFolders)
+{
+    tmp.write("home/.config/user-dirs.dirs",
+              "# This file is written by xdg-user-dirs-update\n"
+              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+              "XDG_DOWNLOAD_DIR=\"$HOME/Downloads/\"\n"
+              "XDG_TEMPLATES_DIR=\"$HOME/\"\n"            // the home folder: none
+              "XDG_MUSIC_DIR=\"/srv/music\"\n"
+              "XDG_PICTURES_DIR=\"$HOME/My \\\"Pics\\\"\"\r\n"
+              "XDG_VIDEOS_DIR=relative\n"                  // not quoted: passed over
+              "XDG_PUBLICSHARE_DIR=\"Public\"\n"           // not from the root: passed over
+              "NOT_A_DIR=\"$HOME/x\"\n");
+    const std::map<std::string, std::string> want = {{"DESKTOP", home() + "/Desktop"},
+                                                      {"DOWNLOAD", home() + "/Downloads"},
+                                                      {"MUSIC", "/srv/music"},
+                                                      {"PICTURES", home() + "/My \"Pics\""}};
+    EXPECT_EQ(xdg_user_dirs(home()), want);
+    EXPECT_TRUE(xdg_user_dirs(tmp / "nobody").empty());
+}
+
+// settings.ini first (its last setting), then ~/.gtkrc-2.0.
+TEST_F(DesktopSettings, IconThemeSetting)
+{
+    EXPECT_EQ(gtk_icon_theme_setting(home()), "");
+    tmp.write("home/.gtkrc-2.0", "# x\ngtk-icon-theme-name = \"Tango\"\ngtk-font-name=\"Sans 10\"\n");
+    EXPECT_EQ(gtk_icon_theme_setting(home()), "Tango");
+    tmp.write("home/.config/gtk-3.0/settings.ini",
+              "[Other]\ngtk-icon-theme-name=No\n[Settings]\ngtk-icon-theme-name=Old\ngtk-icon-theme-name = Papirus\n");
+    EXPECT_EQ(gtk_icon_theme_setting(home()), "Papirus");
+    tmp.write("home/.config/gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita\n");
+    EXPECT_EQ(gtk_icon_theme_setting(home()), "Tango");
+}
