@@ -147,7 +147,7 @@ std::vector<std::string> IconThemes::chain(const std::string& start) const
 {
     std::vector<std::string> order;
     std::set<std::string> seen;
-    // Depth first, as the specification's FindIconHelper recurses.
+    // Depth first: a parent's own parents before the next parent.
     std::vector<std::string> stack = {start};
     while (!stack.empty()) {
         const std::string name = stack.back();

@@ -1,7 +1,6 @@
-// Finding an icon file by name in the user's icon theme, as the
-// freedesktop Icon Theme Specification says: the theme, its Inherits
-// chain (loops and missing themes passed over), hicolor last, then the
-// unthemed pixmaps folder.
+// Finding an icon file by name in the user's icon theme, by freedesktop's
+// icon theme rules: the theme, its Inherits chain (loops and missing themes
+// passed over), hicolor last, then the unthemed pixmaps folder.
 #pragma once
 #include <map>
 #include <string>

@@ -10,7 +10,7 @@
 std::vector<std::string> split_list(std::string_view text, char separator = ':');
 
 // The value of the XDG setting `variable` when it is a path from the root
-// (the base directory specification ignores others), else `fallback`.
+// (freedesktop's base folder rules ignore relative ones), else `fallback`.
 std::string xdg_dir(const char* variable, const std::string& fallback);
 
 // $XDG_CONFIG_HOME (HOME/.config), $XDG_DATA_HOME (HOME/.local/share),

@@ -46,8 +46,10 @@ std::ostream* trace()
 // The folder of the theme, checked: "" with a message when there is none.
 std::string theme_folder(const std::string& theme)
 {
-    const bool found = options.gtk3 ? find_gtk3_themes() : find_themes();
-    (void)found;
+    if (options.gtk3)
+        find_gtk3_themes();
+    else
+        find_themes();
     auto it = ThemePaths.find(theme);
     if (it == ThemePaths.end() || it->second.empty()) {
         std::string dirs;

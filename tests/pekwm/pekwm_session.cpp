@@ -238,3 +238,18 @@ std::string release_test_name(const testing::TestParamInfo<std::string>& info)
     }
     return name;
 }
+
+std::vector<std::string> labels_read_by_pekwm_cfg(const PekwmBuild& build, const std::string& menu,
+                                                  const std::string& home, std::string& dump)
+{
+    RunOptions options;
+    options.env["HOME"] = home;
+    RunResult r = run({build.cfg, "-j", menu}, options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "") << "pekwm_cfg warned";
+    std::vector<std::string> read;
+    for (std::size_t at = 0; (at = r.out.find("\"Entry-", at)) != std::string::npos; ++at)
+        read.push_back(r.out.substr(at + 7, r.out.find("\": {\n", at) - at - 7));
+    dump = r.out;
+    return read;
+}

@@ -55,6 +55,12 @@ private:
 
 // A script that appends one line per call to a log, each argument written
 // as " x" and its bytes in hex. For -m, -e and similar settings.
+// The labels of the menu file `menu` as the release's own pekwm_cfg reads
+// them (its dump names each entry "Entry-<label as read>"), with HOME
+// `home`; checked to read without a warning. `dump` gets the whole output.
+std::vector<std::string> labels_read_by_pekwm_cfg(const PekwmBuild& build, const std::string& menu,
+                                                  const std::string& home, std::string& dump);
+
 class CallLog {
 public:
     explicit CallLog(const TempDir& dir);

@@ -184,19 +184,12 @@ TEST_P(PekwmDetection, AMenuForAnyReleaseRunsInEach)
 
     if (build.cfg.empty())
         return;  // 0.1.18 has no pekwm_cfg: the screenshot shows its labels
-    RunOptions home;
-    home.env["HOME"] = tmp.path();
-    RunResult r = run({build.cfg, "-j", menu}, home);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "") << "pekwm_cfg warned";
-    // Its dump names each entry as "Entry-<label as read>": {
-    std::vector<std::string> read;
-    for (std::size_t at = 0; (at = r.out.find("\"Entry-", at)) != std::string::npos; ++at)
-        read.push_back(r.out.substr(at + 7, r.out.find("\": {\n", at) - at - 7));
+    std::string dump;
+    const std::vector<std::string> read = labels_read_by_pekwm_cfg(build, menu, tmp.path(), dump);
     for (const std::string& name : names) {
         const std::string label = shown_label(name, PekwmVersion::any);
         EXPECT_NE(std::find(read.begin(), read.end(), label), read.end()) << name << " does not read back in\n"
-                                                                          << r.out;
+                                                                          << dump;
     }
 }
 

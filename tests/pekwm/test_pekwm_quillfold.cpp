@@ -188,22 +188,14 @@ TEST_P(PekwmQuillfold, LabelsReadBackThroughPekwmsOwnParser)
     ASSERT_EQ(printed.status, 0);
     std::ofstream(menu) << printed.out;
 
-    RunOptions options;
-    options.env["HOME"] = tmp.path();
-    RunResult r = run({build.cfg, "-j", menu}, options);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "") << "pekwm_cfg warned";
-    // Its dump names each entry as "Entry-<label as read>": {
+    std::string dump;
     std::vector<std::string> read;
-    for (std::size_t at = 0; (at = r.out.find("\"Entry-", at)) != std::string::npos; ++at) {
-        std::size_t end = r.out.find("\": {\n", at);
-        std::string label = r.out.substr(at + 7, end - at - 7);
+    for (const std::string& label : labels_read_by_pekwm_cfg(build, menu, tmp.path(), dump))
         read.push_back(reading() >= PekwmVersion::v0_4 ? without_shortcut_mark(label) : label);
-    }
     for (const Label& label : labels) {
         const std::string& want = reading() >= PekwmVersion::v0_3 ? label.drawn_by_0_3 : label.drawn;
         EXPECT_NE(std::find(read.begin(), read.end(), want), read.end()) << label.name << " does not read back in\n"
-                                                                         << r.out;
+                                                                         << dump;
     }
 }
 

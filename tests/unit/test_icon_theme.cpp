@@ -21,7 +21,7 @@ void make_theme(const TempDir& tmp, const std::string& base, const std::string& 
 
 } // namespace
 
-// Sizes as the specification matches them, the Inherits chain (a loop and
+// Sizes matched by folder type, the Inherits chain (a loop and
 // a missing theme passed over, hicolor last), then unthemed icons.
 TEST(IconThemes, LookupBySizeThemeAndFallback)
 {
