@@ -1,5 +1,6 @@
 #include "mime_globs.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,28 +27,128 @@ bool has_wildcard(std::string_view pattern)
     return pattern.find_first_of("*?[") != std::string_view::npos;
 }
 
-// "*.tar.gz": a star, then a text without wildcards that holds a dot; its
-// last part ("gz") is the key a name's extension is looked up by.
+// "*.tar.gz": a star, a dot, then a text without wildcards ("tar.gz"),
+// which a name's end after one of its dots is looked up by.
 bool simple_suffix(std::string_view pattern)
 {
     return pattern.size() > 2 && pattern[0] == '*' && pattern[1] == '.' && !has_wildcard(pattern.substr(1));
 }
 
-std::string_view last_extension(std::string_view name)
+bool has_control(std::string_view text)
 {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
 }
 
-bool ends_with(std::string_view text, std::string_view tail, bool caseSensitive)
+// One compiled line, its fields as views into the text.
+struct GlobLine {
+    int weight = 0;
+    bool caseSensitive = false;
+    std::string_view pattern;
+    std::string_view type;
+};
+
+bool parse_line(std::string_view line, GlobLine& glob)
 {
-    if (text.size() < tail.size())
-        return false;
-    const std::string_view end = text.substr(text.size() - tail.size());
-    return caseSensitive ? end == tail : lower_ascii(end) == lower_ascii(tail);
+    std::string_view fields[5];
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos)
+            return false;
+        fields[i] = line.substr(0, tab);
+        line.remove_prefix(tab + 1);
+    }
+    fields[4] = line;
+    glob.weight = std::atoi(std::string(fields[1]).c_str());
+    glob.caseSensitive = fields[2] == "1";
+    glob.pattern = fields[3];
+    glob.type = fields[4];
+    return true;
+}
+
+// The higher weight, then a glob that matched with its case (the database
+// lists "*.c" both so and not), then the longer pattern.
+bool better(const GlobLine& a, const GlobLine& b)
+{
+    if (a.weight != b.weight)
+        return a.weight > b.weight;
+    if (a.caseSensitive != b.caseSensitive)
+        return a.caseSensitive;
+    return a.pattern.size() > b.pattern.size();
+}
+
+// The start of the first line of `text` (sorted lines) that is not less
+// than `target`.
+std::size_t lower_bound_line(std::string_view text, std::string_view target)
+{
+    std::size_t low = 0, high = text.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        const std::size_t start = middle == 0 ? 0 : text.rfind('\n', middle - 1) + 1;
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (start < low || text.substr(start, end - start) < target)
+            low = std::max(low, end + 1);
+        else
+            high = start;
+    }
+    return std::min(low, text.size());
 }
 
 } // namespace
+
+template <typename Visit>
+void CompiledGlobs::eachWithKey(char kind, std::string_view key, Visit visit) const
+{
+    std::string prefix(1, kind);
+    prefix.append(key);
+    prefix += '\t';
+    for (std::size_t at = lower_bound_line(mText, prefix); at < mText.size();) {
+        std::size_t end = mText.find('\n', at);
+        if (end == std::string_view::npos)
+            end = mText.size();
+        const std::string_view line = mText.substr(at, end - at);
+        if (line.compare(0, prefix.size(), prefix) != 0)
+            return;
+        GlobLine glob;
+        if (parse_line(line.substr(1 + key.size()), glob))
+            visit(glob);
+        at = end + 1;
+    }
+}
+
+std::string_view CompiledGlobs::typeOf(std::string_view name) const
+{
+    GlobLine best;
+    bool found = false;
+    auto consider = [&](const GlobLine& glob) {
+        if (!found || better(glob, best)) {
+            best = glob;
+            found = true;
+        }
+    };
+    const std::string lower = lower_ascii(name);
+    // A literal name wins over every glob.
+    eachWithKey('L', lower, [&](const GlobLine& glob) {
+        if (!glob.caseSensitive || glob.pattern == name)
+            consider(glob);
+    });
+    if (found)
+        return best.type;
+    for (std::size_t dot = name.find('.'); dot != std::string_view::npos; dot = name.find('.', dot + 1)) {
+        eachWithKey('S', std::string_view(lower).substr(dot + 1), [&](const GlobLine& glob) {
+            if (!glob.caseSensitive || name.substr(dot) == glob.pattern.substr(1))
+                consider(glob);
+        });
+    }
+    const std::string text(name);
+    eachWithKey('O', "", [&](const GlobLine& glob) {
+        const std::string pattern(glob.pattern);
+        if (::fnmatch(pattern.c_str(), text.c_str(), glob.caseSensitive ? 0 : FNM_CASEFOLD) == 0)
+            consider(glob);
+    });
+    return found ? best.type : std::string_view();
+}
 
 bool MimeGlobs::addFile(const std::string& path, std::string& error)
 {
@@ -86,73 +187,51 @@ void MimeGlobs::addText(std::string_view text)
         if (second == std::string_view::npos)
             continue;
         const std::size_t third = line.find(':', second + 1);
-        Glob glob;
-        glob.weight = std::atoi(std::string(line.substr(0, first)).c_str());
-        glob.type = std::string(line.substr(first + 1, second - first - 1));
-        glob.pattern = std::string(line.substr(second + 1, third == std::string_view::npos ? line.npos : third - second - 1));
+        const int weight = std::atoi(std::string(line.substr(0, first)).c_str());
+        const std::string_view type = line.substr(first + 1, second - first - 1);
+        const std::string_view pattern =
+            line.substr(second + 1, third == std::string_view::npos ? line.npos : third - second - 1);
         const std::string_view flags = third == std::string_view::npos ? std::string_view() : line.substr(third + 1);
-        glob.caseSensitive = flags == "cs" || flags.find("cs,") == 0 || flags.find(",cs") != std::string_view::npos;
-        if (glob.type.empty() || glob.pattern.empty())
+        const bool caseSensitive = flags == "cs" || flags.find("cs,") == 0 || flags.find(",cs") != std::string_view::npos;
+        if (type.empty() || pattern.empty() || has_control(type) || has_control(pattern))
             continue;
-        if (glob.pattern == "__NOGLOBS__") {
-            dropped.insert(glob.type);
+        if (pattern == "__NOGLOBS__") {
+            dropped.emplace(type);
             continue;
         }
-        if (mNoGlobs.count(glob.type) == 0)
-            add(std::move(glob));
+        if (mNoGlobs.count(std::string(type)) != 0)
+            continue;
+        std::string compiled;
+        if (!has_wildcard(pattern))
+            compiled = "L" + lower_ascii(pattern);
+        else if (simple_suffix(pattern))
+            compiled = "S" + lower_ascii(pattern.substr(2));
+        else
+            compiled = "O";
+        compiled += "\t" + std::to_string(weight) + (caseSensitive ? "\t1\t" : "\t0\t");
+        compiled.append(pattern).append("\t").append(type);
+        mLines.push_back(std::move(compiled));
+        mFresh = false;
     }
     mNoGlobs.insert(dropped.begin(), dropped.end());
 }
 
-void MimeGlobs::add(Glob glob)
+std::string MimeGlobs::compile() const
 {
-    if (!has_wildcard(glob.pattern))
-        mLiterals[lower_ascii(glob.pattern)].push_back(std::move(glob));
-    else if (simple_suffix(glob.pattern))
-        mSuffixes[lower_ascii(last_extension(glob.pattern))].push_back(std::move(glob));
-    else
-        mOthers.push_back(std::move(glob));
-}
-
-// The higher weight, then a glob that matched with its case (the database
-// lists "*.c" both so and not), then the longer pattern.
-bool MimeGlobs::better(const Glob& a, const Glob& b)
-{
-    if (a.weight != b.weight)
-        return a.weight > b.weight;
-    if (a.caseSensitive != b.caseSensitive)
-        return a.caseSensitive;
-    return a.pattern.size() > b.pattern.size();
+    std::vector<std::string> lines = mLines;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    std::string text;
+    for (const std::string& line : lines)
+        text.append(line).append("\n");
+    return text;
 }
 
 std::string MimeGlobs::typeOf(std::string_view name) const
 {
-    const Glob* best = nullptr;
-    auto consider = [&best](const Glob& glob) {
-        if (best == nullptr || better(glob, *best))
-            best = &glob;
-    };
-    // A literal name wins over every glob.
-    auto literal = mLiterals.find(lower_ascii(name));
-    if (literal != mLiterals.end()) {
-        for (const Glob& glob : literal->second) {
-            if (!glob.caseSensitive || glob.pattern == name)
-                consider(glob);
-        }
-        if (best != nullptr)
-            return best->type;
+    if (!mFresh) {
+        mCompiled = compile();
+        mFresh = true;
     }
-    auto suffix = mSuffixes.find(lower_ascii(last_extension(name)));
-    if (suffix != mSuffixes.end()) {
-        for (const Glob& glob : suffix->second) {
-            if (ends_with(name, std::string_view(glob.pattern).substr(1), glob.caseSensitive))
-                consider(glob);
-        }
-    }
-    const std::string text(name);
-    for (const Glob& glob : mOthers) {
-        if (::fnmatch(glob.pattern.c_str(), text.c_str(), glob.caseSensitive ? 0 : FNM_CASEFOLD) == 0)
-            consider(glob);
-    }
-    return best == nullptr ? "" : best->type;
+    return std::string(CompiledGlobs(mCompiled).typeOf(name));
 }

@@ -3,9 +3,30 @@
 #pragma once
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+// The globs in a compact text that a lookup reads in place: one sorted
+// line a glob, "KIND KEY\tWEIGHT\tCS\tPATTERN\tTYPE", KIND "L" for a literal
+// name (KEY: the name in lower case), "S" for "*.SUFFIX" (KEY: the suffix
+// in lower case) and "O" for any other glob (no KEY). Kept in a cache, it
+// costs a run no parsing: a lookup is a few binary searches.
+class CompiledGlobs {
+public:
+    explicit CompiledGlobs(std::string_view text) : mText(text) {}
+
+    // The type of the file named `name`, "" when no glob matches: a literal
+    // name first, then the highest weight, then a glob that matched with
+    // its case, then the longest pattern. Patterns match without regard to
+    // ASCII case unless flagged "cs". A view into the text.
+    std::string_view typeOf(std::string_view name) const;
+
+private:
+    template <typename Visit>
+    void eachWithKey(char kind, std::string_view key, Visit visit) const;
+
+    std::string_view mText;
+};
 
 class MimeGlobs {
 public:
@@ -18,25 +39,16 @@ public:
     // The same for the text of such a file.
     void addText(std::string_view text);
 
-    // The type of the file named `name`, "" when no glob matches: a literal
-    // name first, then the highest weight, then a glob that matched with
-    // its case, then the longest pattern. Patterns match without regard to
-    // ASCII case unless flagged "cs".
+    // All globs added so far in the form that CompiledGlobs reads. Globs
+    // whose pattern or type holds a control character are left out.
+    std::string compile() const;
+
+    // As CompiledGlobs::typeOf on compile().
     std::string typeOf(std::string_view name) const;
 
 private:
-    struct Glob {
-        int weight;
-        std::string type;
-        std::string pattern;
-        bool caseSensitive;
-    };
-
-    void add(Glob glob);
-    static bool better(const Glob& a, const Glob& b);
-
-    std::unordered_map<std::string, std::vector<Glob>> mLiterals;  // by the name, in lower case
-    std::unordered_map<std::string, std::vector<Glob>> mSuffixes;  // "*.tar.gz", by "gz" in lower case
-    std::vector<Glob> mOthers;                                      // globs of any other shape
-    std::unordered_set<std::string> mNoGlobs;                        // types whose globs were dropped
+    std::vector<std::string> mLines;         // compiled lines, not yet sorted
+    std::unordered_set<std::string> mNoGlobs;  // types whose globs were dropped
+    mutable std::string mCompiled;
+    mutable bool mFresh = false;
 };
