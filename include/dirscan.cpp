@@ -47,6 +47,7 @@ void examine(const FileSystem& fs, int dirfd, const char* name, DirEntry& entry)
     struct stat st;
     if (fs.status_at(dirfd, name, &st, 0) == 0) {
         entry.type = type_of_mode(st.st_mode);
+        entry.format = st.st_mode & S_IFMT;
         return;
     }
     int code = errno;
@@ -86,6 +87,8 @@ void classify(const FileSystem& fs, int dirfd, const char* name, unsigned char t
         return;
     default:
         entry.type = EntryType::other;
+        entry.format = type == DT_FIFO ? S_IFIFO : type == DT_SOCK ? S_IFSOCK : type == DT_BLK ? S_IFBLK
+                       : type == DT_CHR ? S_IFCHR : 0;
         return;
     }
 }

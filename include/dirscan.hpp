@@ -43,6 +43,7 @@ struct DirEntry {
     std::error_code error;
     int dir_fd;  // the directory being listed, for path_status_at
     const FileSystem* fs;  // what listed it, for more questions about it
+    mode_t format = 0;     // of an `other` entry: S_IFIFO, S_IFSOCK, S_IFBLK or S_IFCHR
 };
 
 // Calls `visit` for each entry of `dir` but "." and "..", in the order the

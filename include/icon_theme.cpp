@@ -58,9 +58,15 @@ int number(const std::map<std::string, std::string>& keys, const char* key, int 
 
 } // namespace
 
-IconThemes::IconThemes(std::vector<std::string> bases, std::string pixmaps)
-    : mBases(std::move(bases)), mPixmaps(std::move(pixmaps))
+IconThemes::IconThemes(std::vector<std::string> bases, std::string pixmaps,
+                       std::function<bool(const std::string&)> accept)
+    : mBases(std::move(bases)), mPixmaps(std::move(pixmaps)), mAccept(std::move(accept))
 {
+}
+
+bool IconThemes::found(const std::string& file) const
+{
+    return exists(file) && (!mAccept || mAccept(file));
 }
 
 bool IconThemes::Directory::matches(int wanted) const
@@ -175,7 +181,7 @@ std::string IconThemes::inTheme(const Theme& theme, const std::string& name, int
         for (const std::string& folder : theme.folders) {
             for (const std::string& extension : extensions) {
                 const std::string file = path_join(path_join(folder, directory.path), name + "." + extension);
-                if (exists(file))
+                if (found(file))
                     return file;
             }
         }
@@ -189,7 +195,7 @@ std::string IconThemes::inTheme(const Theme& theme, const std::string& name, int
         for (const std::string& folder : theme.folders) {
             for (const std::string& extension : extensions) {
                 const std::string file = path_join(path_join(folder, directory.path), name + "." + extension);
-                if (distance < best && exists(file)) {
+                if (distance < best && found(file)) {
                     closest = file;
                     best = distance;
                 }
@@ -202,21 +208,30 @@ std::string IconThemes::inTheme(const Theme& theme, const std::string& name, int
 std::string IconThemes::find(const std::string& start, const std::string& name, int size,
                              const std::vector<std::string>& extensions) const
 {
-    if (name.empty() || name.find('/') != std::string::npos)
-        return "";
+    return find(start, std::vector<std::string>{name}, size, extensions);
+}
+
+std::string IconThemes::find(const std::string& start, const std::vector<std::string>& names, int size,
+                             const std::vector<std::string>& extensions) const
+{
+    auto plain = [](const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; };
     for (const std::string& member : chain(start)) {
-        const std::string file = inTheme(theme(member), name, size, extensions);
-        if (!file.empty())
-            return file;
+        for (const std::string& name : names) {
+            const std::string file = plain(name) ? inTheme(theme(member), name, size, extensions) : "";
+            if (!file.empty())
+                return file;
+        }
     }
     // Unthemed icons: directly in the base folders, then the pixmaps folder.
     std::vector<std::string> places = mBases;
     places.push_back(mPixmaps);
-    for (const std::string& place : places) {
-        for (const std::string& extension : extensions) {
-            const std::string file = path_join(place, name + "." + extension);
-            if (exists(file))
-                return file;
+    for (const std::string& name : names) {
+        for (const std::string& place : places) {
+            for (const std::string& extension : extensions) {
+                const std::string file = path_join(place, name + "." + extension);
+                if (plain(name) && found(file))
+                    return file;
+            }
         }
     }
     return "";

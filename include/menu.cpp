@@ -154,6 +154,20 @@ void Menu::reserveEntries(std::size_t count)
     mEntries.reserve(mEntries.size() + count);
 }
 
+void Menu::replaceIcon(const std::string& from, const std::string& to)
+{
+    if (mIcon == from)
+        mIcon = to;
+    for (std::vector<MenuEntry>* entries : {&mTopEntries, &mEntries}) {
+        for (MenuEntry& entry : *entries) {
+            if (entry.getIcon() == from)
+                entry.setIcon(to);
+        }
+    }
+    for (Menu& child : mSubMenus)
+        child.replaceIcon(from, to);
+}
+
 void Menu::addNothingEntry(std::string name, std::string icon, bool prio)
 {
     addEntry(std::move(name), "NO", "", "", false, std::move(icon), prio);

@@ -2,6 +2,7 @@
 #pragma once
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One selectable item: a label, an icon and one PekWM action.
@@ -17,6 +18,8 @@ public:
     std::size_t maxLength() const;
     char* render(char* dst) const;
     std::string getName() const;
+    const std::string& getIcon() const { return mIcon; }
+    void setIcon(std::string icon) { mIcon = std::move(icon); }
 
     // The entry line's template; %1% name, %2% icon, %3%..%6% action fields.
     static const std::string basicEntry;
@@ -54,6 +57,9 @@ public:
     void addNothingEntry(std::string name, std::string icon, bool prio);
     // Room for `count` more entries after the submenus, allocated at once.
     void reserveEntries(std::size_t count);
+
+    // Every icon `from` of this menu and the menus in it becomes `to`.
+    void replaceIcon(const std::string& from, const std::string& to);
 
     // Writes the menu text to standard output, in large pieces: wrapped in
     // "Dynamic {" .. "}" when `dynamic`, else the static form (which lowers

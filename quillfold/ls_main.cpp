@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstring>
 #include <malloc.h>
+#include <optional>
 
 #include "dirscan.hpp"
 #include "fspath.hpp"
@@ -14,6 +15,7 @@
 #include "say.hpp"
 #include "sort_order.hpp"
 #include "start_path.hpp"
+#include "type_icons.hpp"
 
 Menu* MainMenu = nullptr;
 
@@ -26,7 +28,8 @@ void addInvalidPath(const std::string& startPath, const PathStatus& status)
         if (status.type == PathType::error)
             say("# " + describe_error("cannot examine", startPath, status.error));
     }
-    MainMenu->addNothingEntry("Not a valid path: " + startPath, "", false);
+    MainMenu->addNothingEntry("Not a valid path: " + startPath,
+                              RunTypeIcons != nullptr ? RunTypeIcons->role(IconRole::error) : "", false);
 }
 
 // The menu of the DIRECTORY given.
@@ -46,7 +49,8 @@ void listStartFolder()
 
     const PathStatus status = path_status(startPath);
     if (status.type == PathType::directory)
-        iterateTree(MainMenu->makeSubMenu(title, ""), startPath);
+        iterateTree(MainMenu->makeSubMenu(title, RunTypeIcons != nullptr ? RunTypeIcons->folder(startPath) : ""),
+                    startPath);
     else
         addInvalidPath(startPath, status);
 }
@@ -65,6 +69,9 @@ int main(int argc, char** argv)
 
     if (options.sort != SortKey::none)
         use_locale_for_sorting();
+    std::optional<TypeIcons> typeIcons;
+    if (options.type_icons)
+        RunTypeIcons = &typeIcons.emplace(options.icon_theme, options.icon_size, options.debug);
     if (options.places) {
         const std::string title = options.title.empty() ? "Places" : shown_name(options.title);
         MainMenu = new Menu(title, "");
@@ -74,6 +81,8 @@ int main(int argc, char** argv)
         listStartFolder();
     }
 
+    if (RunTypeIcons != nullptr)
+        RunTypeIcons->finish(*MainMenu);
     if (!MainMenu->printMenu(!options.as_command)) {  // a full disk, a closed or broken pipe: PekWM gets no menu
         say(std::string("quillfold: cannot write the menu: ") + std::strerror(errno));
         return 1;

@@ -13,6 +13,7 @@
 #include "quote.hpp"
 #include "say.hpp"
 #include "sorted_scan.hpp"
+#include "type_icons.hpp"
 #include "utf8.hpp"
 
 std::string ExecPath;
@@ -59,10 +60,31 @@ struct Scan {
     std::string failure;
 };
 
-// Its name shortened as every name is.
-void addOddEntry(Menu* menu, std::string_view name)
+// The type icon of a role, "" without --type-icons.
+std::string roleIcon(IconRole role)
 {
-    menu->addNothingEntry("Error, not a file nor a directory: " + shown_name(name), "", false);
+    return RunTypeIcons != nullptr ? RunTypeIcons->role(role) : "";
+}
+
+// Its name shortened as every name is.
+void addOddEntry(Menu* menu, const DirEntry& entry)
+{
+    std::string icon;
+    if (RunTypeIcons != nullptr)
+        icon = entry.type == EntryType::other ? RunTypeIcons->odd(entry.format)
+               : entry.type == EntryType::broken_link ? RunTypeIcons->odd(0)
+                                                      : RunTypeIcons->role(IconRole::error);
+    menu->addNothingEntry("Error, not a file nor a directory: " + shown_name(entry.name), icon, false);
+}
+
+// A folder's icon: by its type with --type-icons, else as -i says; a
+// submenu has --folder-icon's in any case.
+std::string folderIcon(const std::string& path, bool submenu)
+{
+    std::string icon = RunTypeIcons != nullptr ? RunTypeIcons->folder(path) : "";
+    if (icon.empty() && (submenu || options.show_icons))
+        icon = options.folder_icon;
+    return icon;
 }
 
 // Phase 1: one pass over the directory (open as `fd`, or failed to open
@@ -104,7 +126,7 @@ Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failur
         case EntryType::other:
         case EntryType::broken_link:
             if (!temporary) {
-                addOddEntry(menu, entry.name);
+                addOddEntry(menu, entry);
                 ++result.odd;
             }
             return true;
@@ -148,7 +170,8 @@ std::string change_folder_command(const std::string& path)
 void addTerminalEntry(Menu* menu, const std::string& path)
 {
     if (!options.terminal.empty())
-        menu->addExecEntry("Terminal here", change_folder_command(path), options.terminal, "", true);
+        menu->addExecEntry("Terminal here", change_folder_command(path), options.terminal,
+                           roleIcon(IconRole::terminal), true);
 }
 
 // A sub-directory becomes a static submenu while the level bound allows,
@@ -160,7 +183,6 @@ void addTerminalEntry(Menu* menu, const std::string& path)
 void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs, ListedFolders& folders,
                        const FileSystem& fs)
 {
-    const std::string icon = options.show_icons ? options.folder_icon : "";
     const std::string dynamicCommand = nested_run_command();
     for (const std::string& dir : dirs) {
         std::string name = shown_name(last_name(dir));
@@ -173,11 +195,12 @@ void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs
             }
             FolderId id;
             if (sub < 0 || !folder_id_of(sub, id) || folders.take(id)) {
-                listTree(menu->makeSubMenu(name, options.folder_icon), dir, folders, sub, failure, fs);
+                listTree(menu->makeSubMenu(name, folderIcon(dir, true)), dir, folders, sub, failure, fs);
                 continue;
             }
             ::close(sub);
         }
+        const std::string icon = folderIcon(dir, false);
         if (options.make_dynamic)
             menu->addDynamicEntry(name, dynamicCommand, shell_quote(dir), icon, false);
         else
@@ -191,7 +214,9 @@ bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>
     const std::string icon = options.show_icons ? options.file_icon : "";
     long long counter = 0;
     for (const std::string& file : files) {
-        menu->addExecEntry(shown_name(file), options.execapp, shell_quote_path(dir, file), icon, false);
+        std::string typeIcon = RunTypeIcons != nullptr ? RunTypeIcons->file(dir, file) : "";
+        menu->addExecEntry(shown_name(file), options.execapp, shell_quote_path(dir, file),
+                           typeIcon.empty() ? icon : typeIcon, false);
         if (counter > options.max_files && counter + 1 < fcount)
             return true;
         ++counter;
@@ -241,7 +266,7 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
     } closer{fd};
     const std::string& dirman = options.dirman;
     if (!found.failure.empty()) {
-        menu->addNothingEntry("Error opening dir", "", false);
+        menu->addNothingEntry("Error opening dir", roleIcon(IconRole::error), false);
         menu->addNothingEntry(found.failure, "", false);
         if (options.debug)
             say("# Error while opening folder: " + found.failure);
@@ -250,7 +275,8 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
         return;
     }
     if (found.dcount + found.fcount + found.odd == 0) {
-        menu->addExecEntry("No items, open with " + dirman, dirman, shell_quote(path), "", true);
+        menu->addExecEntry("No items, open with " + dirman, dirman, shell_quote(path), roleIcon(IconRole::open_folder),
+                           true);
         addTerminalEntry(menu, path);
         return;
     }
@@ -258,9 +284,10 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
     menu->reserveEntries(found.dirs.size() + found.files.size() + 1);
     addSubDirectories(menu, closer.fd, found.dirs, folders, fs);
     if (addFiles(menu, path, found.files, found.fcount))
-        menu->addExecEntry("Not all files shown, open with " + dirman, dirman, shell_quote(path), "", true);
+        menu->addExecEntry("Not all files shown, open with " + dirman, dirman, shell_quote(path),
+                           roleIcon(IconRole::open_folder), true);
     else
-        menu->addExecEntry("Open in " + dirman, dirman, shell_quote(path), "", true);
+        menu->addExecEntry("Open in " + dirman, dirman, shell_quote(path), roleIcon(IconRole::open_folder), true);
     addTerminalEntry(menu, path);
 }
 

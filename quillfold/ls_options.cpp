@@ -42,6 +42,11 @@ const argp_option opts[] = {
     {"terminal", 6, "COMMAND", 0, "Add an entry \"Terminal here\" that starts COMMAND in the folder.", 0},
     {"places", 7, nullptr, 0, "List the home folder and the GTK bookmarks instead of a DIRECTORY.", 0},
     {"title", 8, "TITLE", 0, "Title of the menu, instead of the folder's name (or \"Places\").", 0},
+    {"type-icons", 9, nullptr, 0,
+     "Give each entry the icon of its type (a PDF, a picture, a folder, Downloads...) from the icon theme.", 0},
+    {"icon-theme", 10, "NAME", 0,
+     "With --type-icons: the icon theme. Default: the one GTK is set to, else hicolor.", 0},
+    {"icon-size", 11, "PIXELS", 0, "With --type-icons: the size of the icons looked for. Default: 16.", 0},
     {nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
@@ -107,6 +112,18 @@ error_t parse_opt(int key, char* arg, argp_state* state)
     case 6: args->terminal = command(state, "--terminal", arg); break;
     case 7: args->places = true; break;
     case 8: args->title = arg; break;
+    case 9: args->type_icons = true; break;
+    case 10:
+        if (*arg == '\0' || std::strchr(arg, '/') != nullptr || std::strcmp(arg, ".") == 0 ||
+            std::strcmp(arg, "..") == 0)
+            argp_error(state, "--icon-theme: '%s' is not the name of an icon theme (a folder under icons/)", arg);
+        args->icon_theme = arg;
+        break;
+    case 11:
+        args->icon_size = whole_number(state, "--icon-size", arg);
+        if (args->icon_size < 1 || args->icon_size > 1024)
+            argp_error(state, "--icon-size: %s is not a size from 1 to 1024 pixels", arg);
+        break;
     case ARGP_KEY_ARG:
         if (state->arg_num > 0)
             argp_error(state, "one DIRECTORY only; '%s' is another", arg);
@@ -117,6 +134,8 @@ error_t parse_opt(int key, char* arg, argp_state* state)
             argp_error(state, "--places lists the places; '%s' is a DIRECTORY too", args->path.c_str());
         if (state->arg_num == 0 && !args->places)
             argp_usage(state);
+        if (!args->type_icons && (!args->icon_theme.empty() || args->icon_size != 16))
+            argp_error(state, "--icon-theme and --icon-size choose the icons of --type-icons; add it");
         break;
     default:
         return ARGP_ERR_UNKNOWN;
@@ -174,6 +193,12 @@ std::string getOptString()
         text += std::string(" --sort=") + sort_key_name(options.sort);
     if (!options.terminal.empty())
         text += long_option("--terminal", options.terminal);
+    if (options.type_icons)
+        text += " --type-icons";
+    if (!options.icon_theme.empty())
+        text += long_option("--icon-theme", options.icon_theme);
+    if (options.icon_size != 16)
+        text += " --icon-size=" + std::to_string(options.icon_size);
     return text;
 }
 

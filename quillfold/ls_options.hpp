@@ -25,6 +25,9 @@ struct arguments {
     std::string terminal;          // --terminal: shell text that starts a terminal; empty: no entry
     bool places = false;           // --places: the home folder and the GTK bookmarks, not a DIRECTORY
     std::string title;             // --title: the folder's title instead of its name
+    bool type_icons = false;       // --type-icons: each entry's icon by its type
+    std::string icon_theme;        // --icon-theme: empty: the user's GTK setting
+    int icon_size = 16;            // --icon-size, in pixels
 };
 
 extern arguments options;
@@ -36,6 +39,6 @@ int parse_opt(int argc, char** argv);
 // The settings as option text, each option after one blank, for example
 // " -l1 -f15 -mrox -ethunar -n32" with the defaults; " --pekwm=V" follows
 // when the PekWM version was given or a newer one than 0.1 detected, then
-// --sort and --terminal when they are set. --places and --title are never
-// handed on.
+// --sort and --terminal when they are set, and --type-icons with its
+// --icon-theme and --icon-size. --places and --title are never handed on.
 std::string getOptString();

@@ -16,6 +16,7 @@
 #include "quote.hpp"
 #include "say.hpp"
 #include "start_path.hpp"
+#include "type_icons.hpp"
 #include "xdg_dirs.hpp"
 
 namespace {
@@ -203,8 +204,10 @@ bool addPlaces(Menu* menu)
     }
     const std::string command = nested_run_command();
     const std::string icon = options.show_icons ? options.folder_icon : "";
-    for (const Place& place : places)
+    for (const Place& place : places) {
+        std::string typeIcon = RunTypeIcons != nullptr ? RunTypeIcons->folder(place.path) : "";
         menu->addDynamicEntry(shown_name(place.label), command + " --title=" + shell_quote(place.label),
-                              shell_quote(place.path), icon, false);
+                              shell_quote(place.path), typeIcon.empty() ? icon : typeIcon, false);
+    }
     return true;
 }

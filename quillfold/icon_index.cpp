@@ -1,0 +1,229 @@
+#include "icon_index.hpp"
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "say.hpp"
+
+namespace {
+
+const char kMagic[] = "quillfold icon index 1\n";
+constexpr std::size_t kLargest = 8u << 20;  // far more than the whole MIME database
+
+// A 64-bit hash of the text, eight bytes a step (a run reads the whole
+// index: it must cost far less than the listing).
+std::uint64_t checksum(std::string_view text)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        hash = (hash ^ word) * 0x100000001b3u;
+        hash ^= hash >> 29;
+    }
+    for (; at < text.size(); ++at)
+        hash = (hash ^ static_cast<unsigned char>(text[at])) * 0x100000001b3u;
+    return hash ^ text.size();
+}
+
+// Control characters, "%" and tabs as %XX: fields are split at tabs and
+// lines at newlines.
+std::string escaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", byte);
+            out += hex;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string unescaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::strtol(std::string(text.substr(i + 1, 2)).c_str(), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool read_index(const std::string& path, std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kLargest;
+    if (ok) {
+        text.resize(static_cast<std::size_t>(st.st_size));
+        std::size_t got = 0;
+        while (got < text.size()) {
+            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        ok = got == text.size();
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Takes the line at `at` that starts with `head`, and its rest.
+bool take_line(std::string_view text, std::size_t& at, std::string_view head, std::string_view& rest)
+{
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos || text.compare(at, head.size(), head) != 0)
+        return false;
+    rest = text.substr(at + head.size(), end - at - head.size());
+    at = end + 1;
+    return true;
+}
+
+bool split_tab(std::string_view line, std::string& first, std::string& second)
+{
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos)
+        return false;
+    first = unescaped(line.substr(0, tab));
+    second = unescaped(line.substr(tab + 1));
+    return true;
+}
+
+} // namespace
+
+std::string file_state(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return "-";
+    char text[160];
+    std::snprintf(text, sizeof text, "%" PRIuMAX ":%" PRIuMAX ":%" PRIdMAX ":%" PRIdMAX ".%09ld:%" PRIdMAX ".%09ld",
+                  static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino),
+                  static_cast<intmax_t>(st.st_size), static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
+                  static_cast<intmax_t>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
+    return text;
+}
+
+bool IconIndex::load(const std::string& path, const std::string& key)
+{
+    std::string text;
+    if (!read_index(path, text) || text.compare(0, sizeof kMagic - 1, kMagic) != 0)
+        return false;
+    std::size_t at = sizeof kMagic - 1;
+    std::string_view view(text), rest;
+    if (!take_line(view, at, "sum ", rest) ||
+        std::strtoull(std::string(rest).c_str(), nullptr, 16) != checksum(view.substr(at)))
+        return false;
+    if (!take_line(view, at, "key ", rest) || unescaped(rest) != key)
+        return false;
+    std::vector<std::pair<std::string, std::string>> stamps;
+    std::unordered_map<std::string, std::string> values;
+    std::string first, second;
+    while (take_line(view, at, "stamp ", rest)) {
+        if (!split_tab(rest, first, second) || file_state(first) != second)
+            return false;
+        stamps.emplace_back(first, second);
+    }
+    while (take_line(view, at, "value ", rest)) {
+        if (!split_tab(rest, first, second))
+            return false;
+        values[first] = second;
+    }
+    if (!take_line(view, at, "globs ", rest))
+        return false;
+    const std::size_t size = std::strtoull(std::string(rest).c_str(), nullptr, 10);
+    if (size > view.size() - at || view.substr(at + size) != "end\n")
+        return false;
+    mKey = key;
+    mStamps = std::move(stamps);
+    mValues = std::move(values);
+    mGlobs.assign(view.substr(at, size));
+    mChanged = false;
+    return true;
+}
+
+void IconIndex::make(std::string key, const std::vector<std::string>& sources, std::string globs)
+{
+    mKey = std::move(key);
+    mStamps.clear();
+    for (const std::string& source : sources)
+        mStamps.emplace_back(source, file_state(source));
+    mValues.clear();
+    mGlobs = std::move(globs);
+    mChanged = true;
+}
+
+const std::string* IconIndex::value(const std::string& name) const
+{
+    auto it = mValues.find(name);
+    return it == mValues.end() ? nullptr : &it->second;
+}
+
+void IconIndex::setValue(const std::string& name, const std::string& value)
+{
+    auto [it, added] = mValues.emplace(name, value);
+    if (added || it->second != value) {
+        it->second = value;
+        mChanged = true;
+    }
+}
+
+bool IconIndex::save(const std::string& path, std::string& error) const
+{
+    std::string body = "key " + escaped(mKey) + "\n";
+    for (const auto& [source, state] : mStamps)
+        body += "stamp " + escaped(source) + "\t" + state + "\n";
+    for (const auto& [name, value] : mValues)
+        body += "value " + escaped(name) + "\t" + escaped(value) + "\n";
+    body += "globs " + std::to_string(mGlobs.size()) + "\n";
+    body += mGlobs;
+    body += "end\n";
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "sum %016" PRIx64 "\n", checksum(body));
+    const std::string text = kMagic + std::string(sum) + body;
+
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        error = "cannot write " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool written = write_all(fd, text);
+    int reason = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        reason = errno;
+    }
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        reason = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        error = "cannot write " + path + ": " + std::strerror(reason);
+    }
+    return written;
+}

@@ -1,0 +1,49 @@
+// The type icons' cache file: what a run needs to give each entry its icon
+// (the MIME globs, the icon file found for each type and role), with the
+// state of every file it was made from, so that a run checks it at a small
+// fixed cost and remakes it when anything changed.
+#pragma once
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "mime_globs.hpp"
+
+// The state of a file or folder as the index keeps it: device, inode, size
+// and change times, or "-" when there is none.
+std::string file_state(const std::string& path);
+
+class IconIndex {
+public:
+    // Reads the index at `path`: true when it is whole (its checksum holds),
+    // was made for `key`, and every file it was made from is as it was.
+    // False for a missing, unreadable, corrupt or outdated one.
+    bool load(const std::string& path, const std::string& key);
+
+    // A new index for `key`, made from the files `sources` (their states
+    // taken now), the compiled globs and named values (the theme...).
+    void make(std::string key, const std::vector<std::string>& sources, std::string globs);
+
+    CompiledGlobs globs() const { return CompiledGlobs(mGlobs); }
+
+    // A value kept by name: the icon file of a need, "" for none; null when
+    // it is not in the index yet.
+    const std::string* value(const std::string& name) const;
+    void setValue(const std::string& name, const std::string& value);
+
+    // Whether anything changed since load or make.
+    bool changed() const { return mChanged; }
+
+    // Writes the index to `path`: a new file beside it, then a rename, so
+    // that other runs see the old index or the new one, never a part. False,
+    // with `error`, when it cannot be written (the old one stays).
+    bool save(const std::string& path, std::string& error) const;
+
+private:
+    std::string mKey;
+    std::vector<std::pair<std::string, std::string>> mStamps;
+    std::unordered_map<std::string, std::string> mValues;
+    std::string mGlobs;
+    bool mChanged = false;
+};

@@ -1,0 +1,377 @@
+#include "type_icons.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+#include "desktop_settings.hpp"
+#include "fspath.hpp"
+#include "helpers.hpp"
+#include "icon_index.hpp"
+#include "icon_raster.hpp"
+#include "icon_theme.hpp"
+#include "menu.hpp"
+#include "mime_globs.hpp"
+#include "mime_icons.hpp"
+#include "say.hpp"
+#include "xdg_dirs.hpp"
+
+TypeIcons* RunTypeIcons = nullptr;
+
+bool pekwm_icon_path_ok(std::string_view path)
+{
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '$' || byte < 0x20 || byte == 0x7f)
+            return false;
+    }
+    return !path.empty() && path.front() == '/';
+}
+
+namespace {
+
+// How long the icons being made from SVG may take, all together, before a
+// run goes on without them: PekWM waits for the menu.
+constexpr double kRasterSeconds = 3.0;
+
+std::string hex64(std::uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+std::uint64_t text_hash(std::string_view text)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    return hash;
+}
+
+bool ends_with(std::string_view text, std::string_view tail)
+{
+    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+std::string env_or_empty(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// A folder of our own for the cache: made when missing, only for us.
+bool make_folder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) == 0)
+        return true;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The icon names to look for, stage by stage: a stage's names in each
+// theme in turn, then the next stage.
+using Stages = std::vector<std::vector<std::string>>;
+
+// The user's own folders by the name user-dirs.dirs gives them.
+const std::map<std::string, std::string>& user_folder_icons()
+{
+    static const std::map<std::string, std::string> icons = {
+        {"DESKTOP", "user-desktop"},       {"DOCUMENTS", "folder-documents"}, {"DOWNLOAD", "folder-download"},
+        {"MUSIC", "folder-music"},         {"PICTURES", "folder-pictures"},   {"VIDEOS", "folder-videos"},
+        {"TEMPLATES", "folder-templates"}, {"PUBLICSHARE", "folder-publicshare"},
+    };
+    return icons;
+}
+
+} // namespace
+
+struct TypeIcons::State {
+    int size = 16;
+    bool debug = false;
+    std::string home, cacheFolder, indexPath, key;
+    std::vector<std::string> dataDirs;  // $XDG_DATA_HOME, then $XDG_DATA_DIRS
+    std::vector<std::string> iconBases;
+    IconIndex index;
+    bool indexed = false;  // an index is in use (loaded or made)
+    std::string theme;
+
+    std::optional<IconThemes> themes;    // made when a need is not in the index
+    std::optional<MimeIcons> mimeIcons;
+    std::optional<IconRaster> raster;
+    std::optional<bool> canRasterise;
+    std::unordered_map<std::string, bool> present;  // icons checked this run
+    std::unordered_map<std::string, std::string> pending;  // PNG being made, by its need
+
+    std::vector<std::string> mimeFolders() const
+    {
+        std::vector<std::string> folders;
+        for (const std::string& dir : dataDirs)
+            folders.push_back(path_join(dir, "mime"));
+        return folders;
+    }
+
+    std::string chosenTheme(const std::string& option) const
+    {
+        if (!option.empty())
+            return option;
+        const std::string setting = gtk_icon_theme_setting(home);
+        return setting.empty() ? "hicolor" : setting;
+    }
+
+    // The files the index is made from: a change to any remakes it.
+    std::vector<std::string> sources() const
+    {
+        std::vector<std::string> files;
+        for (const std::string& folder : mimeFolders()) {
+            if (::access(folder.c_str(), F_OK) != 0) {
+                files.push_back(folder);
+                continue;
+            }
+            for (const char* name : {"globs2", "icons", "generic-icons"})
+                files.push_back(path_join(folder, name));
+        }
+        const std::string config = xdg_config_home(home);
+        files.push_back(path_join(config, "gtk-3.0/settings.ini"));
+        files.push_back(path_join(home, ".gtkrc-2.0"));
+        files.push_back(path_join(config, "user-dirs.dirs"));
+        files.insert(files.end(), iconBases.begin(), iconBases.end());
+        for (const std::string& member : iconThemes().chain(theme)) {
+            for (const std::string& base : iconBases) {
+                const std::string folder = path_join(base, member);
+                if (::access(folder.c_str(), F_OK) != 0)
+                    continue;  // its base folder's state tells when it comes
+                for (const char* name : {"", "index.theme", "icon-theme.cache"})
+                    files.push_back(path_join(folder, name));
+            }
+        }
+        const std::string program = IconRaster::find_program();
+        files.push_back(program.empty() ? "/usr/bin/rsvg-convert" : program);
+        return files;
+    }
+
+    const IconThemes& iconThemes() const
+    {
+        auto* self = const_cast<State*>(this);
+        if (!self->themes) {
+            std::vector<std::string> bases(iconBases.begin(), iconBases.end() - 1);
+            self->themes.emplace(bases, iconBases.back(), [](const std::string& file) {
+                return pekwm_icon_path_ok(file);
+            });
+        }
+        return *self->themes;
+    }
+
+    void makeIndex(const std::string& option)
+    {
+        MimeGlobs globs;
+        std::string error;
+        for (const std::string& folder : mimeFolders()) {
+            if (!globs.addFile(path_join(folder, "globs2"), error) && debug)
+                say("# " + error);
+        }
+        theme = chosenTheme(option);
+        index.make(key, sources(), globs.compile());
+        index.setValue("theme", theme);
+        index.setValue("userdir:" + home, "user-home");
+        for (const auto& [name, path] : xdg_user_dirs(home)) {
+            auto icon = user_folder_icons().find(name);
+            if (icon != user_folder_icons().end())
+                index.setValue("userdir:" + path, icon->second);
+        }
+        indexed = true;
+        if (debug)
+            say("# type icons: index made for the icon theme " + theme);
+    }
+
+    bool rasterising()
+    {
+        if (!canRasterise) {
+            raster.emplace(IconRaster::find_program());
+            canRasterise = raster->available() && pekwm_icon_path_ok(cacheFolder) &&
+                           make_folder(xdg_cache_home(home)) && make_folder(cacheFolder) &&
+                           ::access(cacheFolder.c_str(), W_OK) == 0;
+        }
+        return *canRasterise;
+    }
+
+    // The PNG that stands for `svg` at this size in the cache, started now
+    // when it is not made yet; "" when it cannot be.
+    std::string rasterised(const std::string& svg, const std::string& need)
+    {
+        const std::string folder = path_join(cacheFolder, "png-" + std::to_string(size));
+        // Lower-case names: PekWM keeps images by their path in upper case.
+        const std::string png = path_join(folder, hex64(text_hash(svg + "\n" + file_state(svg))) + ".png");
+        if (::access(png.c_str(), F_OK) == 0)
+            return png;
+        if (!make_folder(folder) || !raster->start(svg, png, size))
+            return "";
+        pending[png] = need;
+        return png;
+    }
+
+    Stages stagesOf(const std::string& need)
+    {
+        if (need.compare(0, 5, "type:") == 0) {
+            const std::string type = need.substr(5);
+            if (!mimeIcons)
+                mimeIcons.emplace(mimeFolders());
+            Stages stages = {mimeIcons->names(type)};
+            if (type == "inode/symlink")
+                stages.push_back({"emblem-symbolic-link"});
+            // An odd entry says it is an error; a file is a page at least.
+            stages.push_back({type.compare(0, 6, "inode/") == 0 ? "dialog-warning" : "text-x-generic"});
+            stages.push_back({"unknown"});
+            return stages;
+        }
+        if (need.compare(0, 7, "folder:") == 0)
+            return {{need.substr(7)}, {"folder"}};
+        if (need == "exec")
+            return {{"application-x-executable"}, {"text-x-generic"}, {"unknown"}};
+        if (need == "plain")
+            return {{"text-x-generic"}, {"unknown"}};
+        if (need == "open")
+            return {{"folder-open", "document-open"}, {"folder"}};
+        if (need == "terminal")
+            return {{"utilities-terminal", "terminal"}};
+        if (need == "error")
+            return {{"dialog-error"}, {"dialog-warning"}};
+        return {{"folder"}};
+    }
+
+    std::string lookUp(const std::string& need)
+    {
+        std::vector<std::string> extensions = {"png", "svg", "xpm", "jpg"};
+        if (!rasterising())
+            extensions.erase(extensions.begin() + 1);
+        for (const std::vector<std::string>& names : stagesOf(need)) {
+            const std::string file = iconThemes().find(theme, names, size, extensions);
+            if (!file.empty())
+                return ends_with(file, ".svg") ? rasterised(file, need) : file;
+        }
+        return "";
+    }
+
+    // An icon file named by the index that is gone (a theme changed by
+    // hand, the PNGs cleared) is looked up again.
+    bool stillThere(const std::string& file)
+    {
+        auto [it, added] = present.emplace(file, false);
+        if (added)
+            it->second = pending.count(file) != 0 || ::access(file.c_str(), F_OK) == 0;
+        return it->second;
+    }
+
+    std::string icon(const std::string& need)
+    {
+        const std::string* known = index.value(need);
+        if (known != nullptr && (known->empty() || stillThere(*known)))
+            return *known;
+        const std::string file = lookUp(need);
+        index.setValue(need, file);
+        return file;
+    }
+};
+
+TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(std::make_unique<State>())
+{
+    State& s = *mState;
+    s.size = size;
+    s.debug = debug;
+    std::string error;
+    s.home = home_directory(error);
+    const std::string dataHome = xdg_data_home(s.home);
+    s.dataDirs.push_back(dataHome);
+    for (const std::string& dir : xdg_data_dirs())
+        s.dataDirs.push_back(dir);
+    s.iconBases = {path_join(dataHome, "icons"), path_join(s.home, ".icons")};
+    for (const std::string& dir : xdg_data_dirs())
+        s.iconBases.push_back(path_join(dir, "icons"));
+    s.iconBases.push_back("/usr/share/pixmaps");
+
+    const std::string cacheHome = xdg_cache_home(s.home);
+    s.cacheFolder = path_join(cacheHome, "quillfold");
+    s.key = "1\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
+            env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder + "\t" +
+            env_or_empty("PATH");
+    s.indexPath = path_join(s.cacheFolder, "icons-" + hex64(text_hash(s.key)) + ".index");
+    if (s.index.load(s.indexPath, s.key)) {
+        const std::string* chosen = s.index.value("theme");
+        s.theme = chosen != nullptr ? *chosen : s.chosenTheme(theme);
+        s.indexed = true;
+        return;
+    }
+    s.makeIndex(theme);
+}
+
+TypeIcons::~TypeIcons() = default;
+
+std::string TypeIcons::file(const std::string& folder, std::string_view name)
+{
+    State& s = *mState;
+    const std::string_view type = s.index.globs().typeOf(name);
+    if (!type.empty())
+        return s.icon("type:" + std::string(type));
+    struct stat st;
+    const std::string path = path_join(folder, name);
+    const bool executable = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+    return s.icon(executable ? "exec" : "plain");
+}
+
+std::string TypeIcons::folder(const std::string& path)
+{
+    State& s = *mState;
+    const std::string* special = s.index.value("userdir:" + path);
+    return s.icon(special != nullptr ? "folder:" + *special : "folder");
+}
+
+std::string TypeIcons::odd(mode_t format)
+{
+    switch (format & S_IFMT) {
+    case S_IFIFO: return mState->icon("type:inode/fifo");
+    case S_IFSOCK: return mState->icon("type:inode/socket");
+    case S_IFBLK: return mState->icon("type:inode/blockdevice");
+    case S_IFCHR: return mState->icon("type:inode/chardevice");
+    case 0: return mState->icon("type:inode/symlink");
+    default: return mState->icon("error");
+    }
+}
+
+std::string TypeIcons::role(IconRole role)
+{
+    switch (role) {
+    case IconRole::open_folder: return mState->icon("open");
+    case IconRole::terminal: return mState->icon("terminal");
+    case IconRole::error: break;
+    }
+    return mState->icon("error");
+}
+
+void TypeIcons::finish(Menu& menu)
+{
+    State& s = *mState;
+    if (s.raster) {
+        for (const std::string& png : s.raster->finish(kRasterSeconds)) {
+            menu.replaceIcon(png, "");
+            auto need = s.pending.find(png);
+            if (need != s.pending.end())
+                s.index.setValue(need->second, "");
+            if (s.debug)
+                say("# type icons: cannot make " + png);
+        }
+    }
+    if (!s.index.changed())
+        return;
+    std::string error;
+    const std::string cacheHome = xdg_cache_home(s.home);
+    if (!make_folder(cacheHome) || !make_folder(s.cacheFolder) || !s.index.save(s.indexPath, error)) {
+        if (s.debug)
+            say("# type icons: the index is not kept: " + (error.empty() ? "no folder " + s.cacheFolder : error));
+    }
+}
