@@ -135,8 +135,8 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs of each command")
     parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
-    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes",
-                        help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes")
+    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons",
+                        help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -175,6 +175,63 @@ def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
         sorted_menus(work, env, runs, quillfold, floor, flat_sizes)
     if "themes" in only:
         themes(work, env, runs, tintswap, theme_floor, [10] if args.small else [10, 1000])
+    if "icons" in only:
+        type_icons(work, env, runs, quillfold, floor, flat_sizes[0] if args.small else 100000)
+
+
+ICON_TYPES = ["pdf", "png", "txt", "tar.gz", "mp3", "jpg", "odt", "html", "c", "sh"]
+
+
+def type_icons(work, env, runs, quillfold, floor, flat_size):
+    """--type-icons: a short run of 20 files of 10 types and 2 folders with
+    a warm cache, a flat folder, and the first run after a change of theme
+    (the index made, the listing's icons made into PNG from Papirus's SVG)."""
+    home = f"{work}/icon-home"
+    os.makedirs(home)
+    icon_env = dict(env, HOME=home)
+    for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
+        icon_env.pop(name, None)
+    short = f"{work}/icons-short"
+    os.makedirs(f"{short}/dir00")
+    os.makedirs(f"{short}/dir01")
+    for i in range(20):
+        touch(f"{short}/file{i:02d}.{ICON_TYPES[i % len(ICON_TYPES)]}")
+    adwaita = [quillfold, "--type-icons", "--icon-theme=Adwaita", short]
+    papirus = [quillfold, "--type-icons", "--icon-theme=Papirus", short]
+    for argv in (adwaita, papirus):
+        spawn(argv, icon_env)  # the cache made
+    results = measure({"floor_scan 1 (static)": [[floor, "1", short]],
+                       "quillfold": [[quillfold, short]],
+                       "quillfold --type-icons (Adwaita, warm)": [adwaita],
+                       "quillfold --type-icons (Papirus, warm)": [papirus]}, runs * 5, icon_env)
+    report("type icons: 20 files of 10 types, 2 sub-directories", results, "floor_scan 1 (static)",
+           [("quillfold --type-icons (Adwaita, warm)", 1.5), ("quillfold --type-icons (Papirus, warm)", 1.5)])
+    grew = (max(results["quillfold --type-icons (Adwaita, warm)"][2],
+                results["quillfold --type-icons (Papirus, warm)"][2]) - results["quillfold"][2]) / 1024
+    print(f"target: peak memory with icons at most 2 MiB above without: {grew:+.2f} MiB "
+          f"({'met' if grew <= 2 else 'MISSED'})")
+
+    flat = f"{work}/icons-flat"
+    flat_dir(flat, flat_size, flat_size // 100)
+    flat_icons = [quillfold, "--type-icons", "--icon-theme=Papirus", flat]
+    spawn(flat_icons, icon_env)
+    results = measure({"floor_scan 1": [[floor, "1", flat]],
+                       "quillfold": [[quillfold, flat]],
+                       "quillfold --type-icons (Papirus, warm)": [flat_icons]}, runs, icon_env)
+    report(f"type icons: flat directory of {flat_size} entries", results, "floor_scan 1",
+           [("quillfold --type-icons (Papirus, warm)", 1.5)])
+    shutil.rmtree(flat)
+
+    # Each run finds no index and no PNG, as after a change of theme.
+    first = []
+    for _ in range(runs):
+        shutil.rmtree(f"{home}/.cache", ignore_errors=True)
+        first.append(spawn(papirus, icon_env)[0])
+    made = len(os.listdir(f"{home}/.cache/quillfold/png-16"))
+    median = statistics.median(first) * 1e3
+    print(f"\n## type icons: the first run after a change of theme (Papirus, {made} PNGs made)")
+    print(f"median {median:.1f} ms, slowest {max(first) * 1e3:.1f} ms")
+    print(f"target: at most 150 ms: {median:.1f} ms ({'met' if median <= 150 else 'MISSED'})")
 
 
 def short_run(work, env, runs, quillfold, floor):

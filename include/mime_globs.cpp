@@ -143,8 +143,12 @@ std::string_view CompiledGlobs::typeOf(std::string_view name) const
     }
     const std::string text(name);
     eachWithKey('O', "", [&](const GlobLine& glob) {
-        const std::string pattern(glob.pattern);
-        if (::fnmatch(pattern.c_str(), text.c_str(), glob.caseSensitive ? 0 : FNM_CASEFOLD) == 0)
+        char pattern[256];  // the database's are a few bytes
+        if (glob.pattern.size() >= sizeof pattern)
+            return;
+        glob.pattern.copy(pattern, glob.pattern.size());
+        pattern[glob.pattern.size()] = '\0';
+        if (::fnmatch(pattern, text.c_str(), glob.caseSensitive ? 0 : FNM_CASEFOLD) == 0)
             consider(glob);
     });
     return found ? best.type : std::string_view();

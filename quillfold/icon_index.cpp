@@ -17,7 +17,8 @@ const char kMagic[] = "quillfold icon index 1\n";
 constexpr std::size_t kLargest = 8u << 20;  // far more than the whole MIME database
 
 // A 64-bit hash of the text, eight bytes a step (a run reads the whole
-// index: it must cost far less than the listing).
+// index: it must cost far less than the listing). Each step is one-to-one
+// in the hash, so any one word changed changes the result.
 std::uint64_t checksum(std::string_view text)
 {
     std::uint64_t hash = 0xcbf29ce484222325u;
@@ -25,8 +26,7 @@ std::uint64_t checksum(std::string_view text)
     for (; at + 8 <= text.size(); at += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + at, 8);
-        hash = (hash ^ word) * 0x100000001b3u;
-        hash ^= hash >> 29;
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15u;
     }
     for (; at < text.size(); ++at)
         hash = (hash ^ static_cast<unsigned char>(text[at])) * 0x100000001b3u;
@@ -54,6 +54,8 @@ std::string escaped(std::string_view text)
 
 std::string unescaped(std::string_view text)
 {
+    if (text.find('%') == std::string_view::npos)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -67,7 +69,9 @@ std::string unescaped(std::string_view text)
     return out;
 }
 
-bool read_index(const std::string& path, std::string& text)
+// The whole file, in a buffer that is not cleared first: a run reads it
+// once and copies nothing of it.
+bool read_index(const std::string& path, std::unique_ptr<char[]>& buffer, std::string_view& text)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -75,17 +79,19 @@ bool read_index(const std::string& path, std::string& text)
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kLargest;
     if (ok) {
-        text.resize(static_cast<std::size_t>(st.st_size));
+        const auto size = static_cast<std::size_t>(st.st_size);
+        buffer.reset(new char[size + 1]);
         std::size_t got = 0;
-        while (got < text.size()) {
-            const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        while (got < size) {
+            const ssize_t n = ::read(fd, buffer.get() + got, size - got);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 break;
             got += static_cast<std::size_t>(n);
         }
-        ok = got == text.size();
+        ok = got == size;
+        text = std::string_view(buffer.get(), got);
     }
     ::close(fd);
     return ok;
@@ -114,26 +120,49 @@ bool split_tab(std::string_view line, std::string& first, std::string& second)
 
 } // namespace
 
+namespace {
+
+// The digits of `value` and `separator` at `dst` (every run states about
+// twenty files: no printf).
+char* put_number(char* dst, std::uintmax_t value, char separator)
+{
+    char digits[24];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (count > 0)
+        *dst++ = digits[--count];
+    *dst++ = separator;
+    return dst;
+}
+
+} // namespace
+
 std::string file_state(const std::string& path)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return "-";
     char text[160];
-    std::snprintf(text, sizeof text, "%" PRIuMAX ":%" PRIuMAX ":%" PRIdMAX ":%" PRIdMAX ".%09ld:%" PRIdMAX ".%09ld",
-                  static_cast<uintmax_t>(st.st_dev), static_cast<uintmax_t>(st.st_ino),
-                  static_cast<intmax_t>(st.st_size), static_cast<intmax_t>(st.st_mtim.tv_sec), st.st_mtim.tv_nsec,
-                  static_cast<intmax_t>(st.st_ctim.tv_sec), st.st_ctim.tv_nsec);
-    return text;
+    char* end = put_number(text, static_cast<std::uintmax_t>(st.st_dev), ':');
+    end = put_number(end, static_cast<std::uintmax_t>(st.st_ino), ':');
+    end = put_number(end, static_cast<std::uintmax_t>(st.st_size), ':');
+    end = put_number(end, static_cast<std::uintmax_t>(st.st_mtim.tv_sec), '.');
+    end = put_number(end, static_cast<std::uintmax_t>(st.st_mtim.tv_nsec), ':');
+    end = put_number(end, static_cast<std::uintmax_t>(st.st_ctim.tv_sec), '.');
+    end = put_number(end, static_cast<std::uintmax_t>(st.st_ctim.tv_nsec), '\0');
+    return std::string(text, static_cast<std::size_t>(end - text - 1));
 }
 
 bool IconIndex::load(const std::string& path, const std::string& key)
 {
-    std::string text;
-    if (!read_index(path, text) || text.compare(0, sizeof kMagic - 1, kMagic) != 0)
+    std::unique_ptr<char[]> buffer;
+    std::string_view view, rest;
+    if (!read_index(path, buffer, view) || view.compare(0, sizeof kMagic - 1, kMagic) != 0)
         return false;
     std::size_t at = sizeof kMagic - 1;
-    std::string_view view(text), rest;
     if (!take_line(view, at, "sum ", rest) ||
         std::strtoull(std::string(rest).c_str(), nullptr, 16) != checksum(view.substr(at)))
         return false;
@@ -160,7 +189,9 @@ bool IconIndex::load(const std::string& path, const std::string& key)
     mKey = key;
     mStamps = std::move(stamps);
     mValues = std::move(values);
-    mGlobs.assign(view.substr(at, size));
+    mText = std::move(buffer);
+    mMadeGlobs.clear();
+    mGlobs = view.substr(at, size);
     mChanged = false;
     return true;
 }
@@ -172,7 +203,23 @@ void IconIndex::make(std::string key, const std::vector<std::string>& sources, s
     for (const std::string& source : sources)
         mStamps.emplace_back(source, file_state(source));
     mValues.clear();
-    mGlobs = std::move(globs);
+    mText.reset();
+    mMadeGlobs = std::move(globs);
+    mGlobs = mMadeGlobs;
+    mChanged = true;
+}
+
+void IconIndex::restamp(const std::string& source)
+{
+    const std::string state = file_state(source);
+    for (auto& [path, known] : mStamps) {
+        if (path == source) {
+            mChanged = mChanged || known != state;
+            known = state;
+            return;
+        }
+    }
+    mStamps.emplace_back(source, state);
     mChanged = true;
 }
 
@@ -199,7 +246,7 @@ bool IconIndex::save(const std::string& path, std::string& error) const
     for (const auto& [name, value] : mValues)
         body += "value " + escaped(name) + "\t" + escaped(value) + "\n";
     body += "globs " + std::to_string(mGlobs.size()) + "\n";
-    body += mGlobs;
+    body.append(mGlobs);
     body += "end\n";
     char sum[32];
     std::snprintf(sum, sizeof sum, "sum %016" PRIx64 "\n", checksum(body));

@@ -3,6 +3,7 @@
 // state of every file it was made from, so that a run checks it at a small
 // fixed cost and remakes it when anything changed.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,6 +28,10 @@ public:
 
     CompiledGlobs globs() const { return CompiledGlobs(mGlobs); }
 
+    // Takes the state of `source` again, as it is now (a folder that this
+    // run added to); it is made a source when it was none.
+    void restamp(const std::string& source);
+
     // A value kept by name: the icon file of a need, "" for none; null when
     // it is not in the index yet.
     const std::string* value(const std::string& name) const;
@@ -44,6 +49,8 @@ private:
     std::string mKey;
     std::vector<std::pair<std::string, std::string>> mStamps;
     std::unordered_map<std::string, std::string> mValues;
-    std::string mGlobs;
+    std::unique_ptr<char[]> mText;  // the file read, which mGlobs may view
+    std::string mMadeGlobs;         // or the globs made by this run
+    std::string_view mGlobs;
     bool mChanged = false;
 };

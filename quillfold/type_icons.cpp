@@ -95,7 +95,7 @@ const std::map<std::string, std::string>& user_folder_icons()
 struct TypeIcons::State {
     int size = 16;
     bool debug = false;
-    std::string home, cacheFolder, indexPath, key;
+    std::string home, cacheFolder, indexPath, pngFolder, key;
     std::vector<std::string> dataDirs;  // $XDG_DATA_HOME, then $XDG_DATA_DIRS
     std::vector<std::string> iconBases;
     IconIndex index;
@@ -106,7 +106,6 @@ struct TypeIcons::State {
     std::optional<MimeIcons> mimeIcons;
     std::optional<IconRaster> raster;
     std::optional<bool> canRasterise;
-    std::unordered_map<std::string, bool> present;  // icons checked this run
     std::unordered_map<std::string, std::string> pending;  // PNG being made, by its need
 
     std::vector<std::string> mimeFolders() const
@@ -125,18 +124,12 @@ struct TypeIcons::State {
         return setting.empty() ? "hicolor" : setting;
     }
 
-    // The files the index is made from: a change to any remakes it.
+    // The files the index is made from: a change to any remakes it. The
+    // MIME database's files and a theme's cache are replaced by renames,
+    // which change their folder.
     std::vector<std::string> sources() const
     {
-        std::vector<std::string> files;
-        for (const std::string& folder : mimeFolders()) {
-            if (::access(folder.c_str(), F_OK) != 0) {
-                files.push_back(folder);
-                continue;
-            }
-            for (const char* name : {"globs2", "icons", "generic-icons"})
-                files.push_back(path_join(folder, name));
-        }
+        std::vector<std::string> files = mimeFolders();
         const std::string config = xdg_config_home(home);
         files.push_back(path_join(config, "gtk-3.0/settings.ini"));
         files.push_back(path_join(home, ".gtkrc-2.0"));
@@ -147,12 +140,13 @@ struct TypeIcons::State {
                 const std::string folder = path_join(base, member);
                 if (::access(folder.c_str(), F_OK) != 0)
                     continue;  // its base folder's state tells when it comes
-                for (const char* name : {"", "index.theme", "icon-theme.cache"})
-                    files.push_back(path_join(folder, name));
+                files.push_back(folder);
+                files.push_back(path_join(folder, "index.theme"));
             }
         }
         const std::string program = IconRaster::find_program();
         files.push_back(program.empty() ? "/usr/bin/rsvg-convert" : program);
+        files.push_back(pngFolder);  // a PNG removed is made again
         return files;
     }
 
@@ -205,12 +199,11 @@ struct TypeIcons::State {
     // when it is not made yet; "" when it cannot be.
     std::string rasterised(const std::string& svg, const std::string& need)
     {
-        const std::string folder = path_join(cacheFolder, "png-" + std::to_string(size));
         // Lower-case names: PekWM keeps images by their path in upper case.
-        const std::string png = path_join(folder, hex64(text_hash(svg + "\n" + file_state(svg))) + ".png");
+        const std::string png = path_join(pngFolder, hex64(text_hash(svg + "\n" + file_state(svg))) + ".png");
         if (::access(png.c_str(), F_OK) == 0)
             return png;
-        if (!make_folder(folder) || !raster->start(svg, png, size))
+        if (!make_folder(pngFolder) || !raster->start(svg, png, size))
             return "";
         pending[png] = need;
         return png;
@@ -258,20 +251,10 @@ struct TypeIcons::State {
         return "";
     }
 
-    // An icon file named by the index that is gone (a theme changed by
-    // hand, the PNGs cleared) is looked up again.
-    bool stillThere(const std::string& file)
-    {
-        auto [it, added] = present.emplace(file, false);
-        if (added)
-            it->second = pending.count(file) != 0 || ::access(file.c_str(), F_OK) == 0;
-        return it->second;
-    }
-
     std::string icon(const std::string& need)
     {
         const std::string* known = index.value(need);
-        if (known != nullptr && (known->empty() || stillThere(*known)))
+        if (known != nullptr)
             return *known;
         const std::string file = lookUp(need);
         index.setValue(need, file);
@@ -300,7 +283,9 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
     s.key = "1\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
             env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder + "\t" +
             env_or_empty("PATH");
-    s.indexPath = path_join(s.cacheFolder, "icons-" + hex64(text_hash(s.key)) + ".index");
+    const std::string name = hex64(text_hash(s.key));
+    s.indexPath = path_join(s.cacheFolder, "icons-" + name + ".index");
+    s.pngFolder = path_join(s.cacheFolder, "png-" + name);
     if (s.index.load(s.indexPath, s.key)) {
         const std::string* chosen = s.index.value("theme");
         s.theme = chosen != nullptr ? *chosen : s.chosenTheme(theme);
@@ -365,6 +350,8 @@ void TypeIcons::finish(Menu& menu)
             if (s.debug)
                 say("# type icons: cannot make " + png);
         }
+        if (!s.pending.empty())
+            s.index.restamp(s.pngFolder);
     }
     if (!s.index.changed())
         return;
