@@ -83,3 +83,27 @@ TEST(IconThemes, Adwaita)
     EXPECT_TRUE(std::filesystem::exists(folder)) << folder;
     EXPECT_EQ(themes.chain("Adwaita").back(), "hicolor");
 }
+
+// A list of names is looked up theme by theme, as GTK looks up a type's
+// icon and its generic one: the theme's generic icon wins over the type's
+// own icon in a theme it inherits. Files refused by the filter are not
+// found, and the lookup goes on past them.
+TEST(IconThemes, NamesThemeByThemeAndTheFilter)
+{
+    TempDir tmp;
+    tmp.mkdir("icons");
+    const std::string index = "[Icon Theme]\nInherits=hicolor\nDirectories=16x16/mimetypes\n"
+                              "[16x16/mimetypes]\nSize=16\nType=Fixed\n";
+    make_theme(tmp, "icons", "Mine", index, {"16x16/mimetypes/image-x-generic.png"});
+    make_theme(tmp, "icons", "hicolor", index, {"16x16/mimetypes/image-png.png", "16x16/mimetypes/refused.png"});
+    make_theme(tmp, "icons", "$dollar", index, {"16x16/mimetypes/refused.png"});
+    IconThemes themes({tmp / "icons"}, tmp / "pixmaps");
+    EXPECT_EQ(themes.find("Mine", std::vector<std::string>{"image-png", "image-x-generic"}, 16, {"png"}),
+              tmp / "icons/Mine/16x16/mimetypes/image-x-generic.png");
+    EXPECT_EQ(themes.find("Mine", std::vector<std::string>{"image-png"}, 16, {"png"}),
+              tmp / "icons/hicolor/16x16/mimetypes/image-png.png");
+
+    IconThemes filtered({tmp / "icons"}, tmp / "pixmaps",
+                        [](const std::string& file) { return file.find('$') == std::string::npos; });
+    EXPECT_EQ(filtered.find("$dollar", "refused", 16, {"png"}), tmp / "icons/hicolor/16x16/mimetypes/refused.png");
+}

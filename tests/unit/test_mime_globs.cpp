@@ -83,3 +83,28 @@ TEST(MimeGlobs, TheSystemDatabase)
     EXPECT_FALSE(globs.addFile(tmp / "dir", error));
     EXPECT_NE(error.find(tmp / "dir"), std::string::npos) << error;
 }
+
+// The compiled text is read in place: the same answers from a copy of it,
+// whatever the order the globs came in.
+TEST(MimeGlobs, CompiledTextReadInPlace)
+{
+    MimeGlobs forward, backward;
+    const std::vector<std::string> lines = {"50:application/gzip:*.gz", "50:application/x-compressed-tar:*.tar.gz",
+                                            "50:text/x-readme:README*", "50:text/x-makefile:Makefile",
+                                            "50:text/x-c++src:*.C:cs", "50:text/x-csrc:*.c"};
+    for (auto it = lines.begin(); it != lines.end(); ++it)
+        forward.addText(*it + "\n");
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        backward.addText(*it + "\n");
+    const std::string text = forward.compile();
+    EXPECT_EQ(text, backward.compile());
+    const CompiledGlobs compiled(text);
+    const std::pair<const char*, const char*> cases[] = {
+        {"a.tar.gz", "application/x-compressed-tar"}, {"b.gz", "application/gzip"}, {"README.txt", "text/x-readme"},
+        {"makefile", "text/x-makefile"}, {"x.C", "text/x-c++src"}, {"x.c", "text/x-csrc"},
+        {"gz", ""}, {"a.tar", ""},
+    };
+    for (const auto& [name, type] : cases)
+        EXPECT_EQ(compiled.typeOf(name), type) << name;
+    EXPECT_EQ(CompiledGlobs("").typeOf("a.gz"), "");
+}
