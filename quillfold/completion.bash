@@ -8,6 +8,18 @@ _quillfold_value_of()
     [[ $prev == "$1" ]] || [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == "$1" ]]
 }
 
+# The icon themes: folders with an index.theme in the icon folders.
+_quillfold_icon_themes()
+{
+    local base dir
+    for base in "${XDG_DATA_HOME:-$HOME/.local/share}/icons" "$HOME/.icons" \
+        $(IFS=:; for d in ${XDG_DATA_DIRS:-/usr/local/share:/usr/share}; do printf '%s/icons\n' "$d"; done); do
+        for dir in "$base"/*/index.theme; do
+            [[ -f $dir ]] && dir=${dir%/index.theme} && printf '%s\n' "${dir##*/}"
+        done
+    done | sort -u
+}
+
 _pekwm_version_wanted()
 {
     _quillfold_value_of --pekwm
@@ -18,7 +30,8 @@ _quillfold()
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     local options="-l --levels -f --files -n --length -m --fman -e --exec -h --hidden
         -t --temp -d --no-dynamic --folder-icon --file-icon -c --as-command -i --use-icons
-        --pekwm --sort --terminal --places --title --debug --help --usage --version"
+        --pekwm --sort --terminal --places --title --type-icons --icon-theme --icon-size
+        --debug --help --usage --version"
     COMPREPLY=()
     if _pekwm_version_wanted; then
         mapfile -t COMPREPLY < <(compgen -W "0.1 0.2 0.3 0.4" -- "$cur")
@@ -30,6 +43,14 @@ _quillfold()
     fi
     if _quillfold_value_of --terminal; then
         mapfile -t COMPREPLY < <(compgen -c -- "$cur")
+        return
+    fi
+    if _quillfold_value_of --icon-theme; then
+        mapfile -t COMPREPLY < <(compgen -W "$(_quillfold_icon_themes)" -- "$cur")
+        return
+    fi
+    if _quillfold_value_of --icon-size; then
+        mapfile -t COMPREPLY < <(compgen -W "16 22 24 32 48" -- "$cur")
         return
     fi
     _quillfold_value_of --title && return

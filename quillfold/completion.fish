@@ -17,6 +17,9 @@ complete -c quillfold -l sort -x -a 'none\t"As the folder lists them" name\t"The
 complete -c quillfold -l terminal -x -a '(__fish_complete_command)' -d 'Add "Terminal here", which starts this command in the folder'
 complete -c quillfold -l places -d 'List the home folder and the GTK bookmarks'
 complete -c quillfold -l title -x -d "Title of the folder's menu"
+complete -c quillfold -l type-icons -d 'Give each entry the icon of its type'
+complete -c quillfold -l icon-theme -x -a '(for d in {$XDG_DATA_HOME,$HOME/.local/share}/icons $HOME/.icons /usr/local/share/icons /usr/share/icons; for t in $d/*/index.theme; basename (dirname $t); end; end 2>/dev/null | sort -u)' -d 'Icon theme of --type-icons'
+complete -c quillfold -l icon-size -x -a '16 22 24 32 48' -d 'Size of the icons of --type-icons'
 complete -c quillfold -l debug -d 'Write debug information on standard error'
 complete -c quillfold -s '?' -l help -d 'Print the help'
 complete -c quillfold -l usage -d 'Print a short usage message'

@@ -19,6 +19,9 @@ _arguments -s -S \
   '--terminal=[add "Terminal here", which starts this command in the folder]:terminal:_cmdstring' \
   '(1)--places[list the home folder and the GTK bookmarks]' \
   '--title=[title of the folder'\''s menu]:title:' \
+  '--type-icons[give each entry the icon of its type]' \
+  '--icon-theme=[icon theme of --type-icons]:icon theme:_path_files -/ -W "(${XDG_DATA_HOME:-$HOME/.local/share}/icons $HOME/.icons /usr/local/share/icons /usr/share/icons)"' \
+  '--icon-size=[size of the icons of --type-icons]:pixels:(16 22 24 32 48)' \
   '--debug[write debug information on standard error]' \
   '(- *)'{-\?,--help}'[print the help]' \
   '(- *)--usage[print a short usage message]' \
