@@ -1,6 +1,7 @@
 #!/bin/sh
-# Makes docs/quillfold-menu.png: the built quillfold in a real PekWM on Xvfb,
-# over a small sample home. Needs xvfb, pekwm, xdotool and imagemagick.
+# Makes docs/quillfold-menu.png and docs/quillfold-type-icons.png: the built
+# quillfold in a real PekWM on Xvfb, over a small sample home. Needs xvfb,
+# pekwm, xdotool, imagemagick, papirus-icon-theme and librsvg2-bin.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin="$top/build/quillfold/quillfold"
@@ -31,6 +32,7 @@ Global { KeyPress = "Mod4 R" { Actions = "ShowMenu Root" } }
 Menu {
     KeyPress = "Down" { Actions = "NextItem" }
     KeyPress = "Right" { Actions = "EnterSubmenu" }
+    KeyPress = "Escape" { Actions = "Close" }
 }
 KEYS
 : > "$p/mouse"; : > "$p/autoproperties"; printf '#!/bin/sh\n' > "$p/start"
@@ -39,6 +41,9 @@ RootMenu = "Pekwm" {
     Entry = "Terminal" { Actions = "Exec x-terminal-emulator &" }
     Submenu = "Home" {
         Entry { Actions = "Dynamic $bin -l 2 -m pcmanfm -e xdg-open $home/Documents" }
+    }
+    Submenu = "With icons" {
+        Entry { Actions = "Dynamic $bin --type-icons --icon-theme=Papirus --terminal=xterm -m pcmanfm -e xdg-open $home/Documents" }
     }
     Entry = "Exit" { Actions = "Exit" }
 }
@@ -59,3 +64,11 @@ xdotool key Down Down Right; sleep 0.6
 import -window root "$work/full.png"
 convert "$work/full.png" -trim +repage -bordercolor black -border 12 "$top/docs/quillfold-menu.png"
 echo "wrote docs/quillfold-menu.png"
+
+xdotool key Escape Escape Escape Escape; sleep 0.4
+xdotool key super+r; sleep 0.4
+xdotool key Down Down Right; sleep 0.8
+xdotool key Right; sleep 0.6
+import -window root "$work/icons.png"
+convert "$work/icons.png" -trim +repage -bordercolor black -border 12 "$top/docs/quillfold-type-icons.png"
+echo "wrote docs/quillfold-type-icons.png"
