@@ -22,9 +22,10 @@ std::string lower_ascii(std::string_view text)
     return out;
 }
 
+// A character that fnmatch(3) reads as more than itself (a "\\" escapes).
 bool has_wildcard(std::string_view pattern)
 {
-    return pattern.find_first_of("*?[") != std::string_view::npos;
+    return pattern.find_first_of("*?[\\") != std::string_view::npos;
 }
 
 // "*.tar.gz": a star, a dot, then a text without wildcards ("tar.gz"),
