@@ -269,6 +269,12 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
     s.debug = debug;
     std::string error;
     s.home = home_directory(error);
+    if (s.home.empty()) {  // no cache, no user folders, no GTK setting: no icons
+        if (debug)
+            say("# type icons: none: " + error);
+        mState.reset();
+        return;
+    }
     const std::string dataHome = xdg_data_home(s.home);
     s.dataDirs.push_back(dataHome);
     for (const std::string& dir : xdg_data_dirs())
@@ -299,6 +305,8 @@ TypeIcons::~TypeIcons() = default;
 
 std::string TypeIcons::file(const std::string& folder, std::string_view name)
 {
+    if (!mState)
+        return "";
     State& s = *mState;
     const std::string_view type = s.index.globs().typeOf(name);
     if (!type.empty())
@@ -311,6 +319,8 @@ std::string TypeIcons::file(const std::string& folder, std::string_view name)
 
 std::string TypeIcons::folder(const std::string& path)
 {
+    if (!mState)
+        return "";
     State& s = *mState;
     const std::string* special = s.index.value("userdir:" + path);
     return s.icon(special != nullptr ? "folder:" + *special : "folder");
@@ -318,6 +328,8 @@ std::string TypeIcons::folder(const std::string& path)
 
 std::string TypeIcons::odd(mode_t format)
 {
+    if (!mState)
+        return "";
     switch (format & S_IFMT) {
     case S_IFIFO: return mState->icon("type:inode/fifo");
     case S_IFSOCK: return mState->icon("type:inode/socket");
@@ -330,6 +342,8 @@ std::string TypeIcons::odd(mode_t format)
 
 std::string TypeIcons::role(IconRole role)
 {
+    if (!mState)
+        return "";
     switch (role) {
     case IconRole::open_folder: return mState->icon("open");
     case IconRole::terminal: return mState->icon("terminal");
@@ -340,6 +354,8 @@ std::string TypeIcons::role(IconRole role)
 
 void TypeIcons::finish(Menu& menu)
 {
+    if (!mState)
+        return;
     State& s = *mState;
     if (s.raster) {
         for (const std::string& png : s.raster->finish(kRasterSeconds)) {
