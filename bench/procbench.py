@@ -227,7 +227,8 @@ def type_icons(work, env, runs, quillfold, floor, flat_size):
     for _ in range(runs):
         shutil.rmtree(f"{home}/.cache", ignore_errors=True)
         first.append(spawn(papirus, icon_env)[0])
-    made = len(os.listdir(f"{home}/.cache/quillfold/png-16"))
+    cache = f"{home}/.cache/quillfold"
+    made = sum(len(os.listdir(f"{cache}/{d}")) for d in os.listdir(cache) if d.startswith("png-"))
     median = statistics.median(first) * 1e3
     print(f"\n## type icons: the first run after a change of theme (Papirus, {made} PNGs made)")
     print(f"median {median:.1f} ms, slowest {max(first) * 1e3:.1f} ms")

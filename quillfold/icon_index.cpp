@@ -150,9 +150,7 @@ std::string file_state(const std::string& path)
     end = put_number(end, static_cast<std::uintmax_t>(st.st_ino), ':');
     end = put_number(end, static_cast<std::uintmax_t>(st.st_size), ':');
     end = put_number(end, static_cast<std::uintmax_t>(st.st_mtim.tv_sec), '.');
-    end = put_number(end, static_cast<std::uintmax_t>(st.st_mtim.tv_nsec), ':');
-    end = put_number(end, static_cast<std::uintmax_t>(st.st_ctim.tv_sec), '.');
-    end = put_number(end, static_cast<std::uintmax_t>(st.st_ctim.tv_nsec), '\0');
+    end = put_number(end, static_cast<std::uintmax_t>(st.st_mtim.tv_nsec), '\0');
     return std::string(text, static_cast<std::size_t>(end - text - 1));
 }
 
@@ -236,6 +234,12 @@ void IconIndex::setValue(const std::string& name, const std::string& value)
         it->second = value;
         mChanged = true;
     }
+}
+
+void IconIndex::eraseValue(const std::string& name)
+{
+    if (mValues.erase(name) != 0)
+        mChanged = true;
 }
 
 bool IconIndex::save(const std::string& path, std::string& error) const

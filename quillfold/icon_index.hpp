@@ -12,7 +12,8 @@
 #include "mime_globs.hpp"
 
 // The state of a file or folder as the index keeps it: device, inode, size
-// and change times, or "-" when there is none.
+// and modification time (not the change time: a folder made read-only is
+// the same folder), or "-" when there is none.
 std::string file_state(const std::string& path);
 
 class IconIndex {
@@ -36,6 +37,7 @@ public:
     // it is not in the index yet.
     const std::string* value(const std::string& name) const;
     void setValue(const std::string& name, const std::string& value);
+    void eraseValue(const std::string& name);
 
     // Whether anything changed since load or make.
     bool changed() const { return mChanged; }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,17 +27,28 @@ double now_seconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// A whole PNG file starts with its signature and holds more than it.
-bool looks_like_png(const std::string& path)
+// A PNG file starts with its signature and holds more than it; it is on
+// the disk before its name is, so a crash leaves no empty icon behind.
+bool whole_png_on_disk(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     unsigned char head[9] = {};
     const ssize_t n = ::read(fd, head, sizeof head);
-    ::close(fd);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    return n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, signature, 8) == 0;
+    const bool whole = n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, signature, 8) == 0 &&
+                       ::fdatasync(fd) == 0;
+    ::close(fd);
+    return whole;
+}
+
+// Room for a few icons where `file` goes: else a refusal is the disk's.
+bool room_beside(const std::string& file)
+{
+    struct statvfs fs;
+    const std::string folder = file.substr(0, file.rfind('/') + 1);
+    return ::statvfs(folder.c_str(), &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize > (1u << 20);
 }
 
 } // namespace
@@ -54,21 +66,22 @@ std::string IconRaster::find_program()
 
 IconRaster::~IconRaster()
 {
-    finish(0);
+    mSeconds = 0;
+    finish();
 }
 
 bool IconRaster::start(const std::string& svg, const std::string& png, int size)
 {
     if (mProgram.empty())
         return false;
-    if (mJobs.size() >= kMostAtOnce) {  // a folder of many types: a few at a time
-        int status = 0;
-        Job job = mJobs.front();
-        mJobs.erase(mJobs.begin());
-        while (::waitpid(job.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        end(job, WIFEXITED(status) && WEXITSTATUS(status) == 0, mFailed);
+    if (mStarted < 0)
+        mStarted = now_seconds();
+    while (mJobs.size() >= kMostAtOnce) {  // a folder of many types: a few at a time
+        if (!waitForOne(true))
+            return false;  // the time is up
     }
+    if (now_seconds() >= deadline())
+        return false;
     std::string temporary = png + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
@@ -93,20 +106,12 @@ bool IconRaster::start(const std::string& svg, const std::string& png, int size)
     return true;
 }
 
-void IconRaster::end(const Job& job, bool made, std::vector<std::string>& failed)
+// Reaps the jobs that have ended, and with `block` waits until one has;
+// false when the time ran out first (the jobs left are then ended).
+bool IconRaster::waitForOne(bool block)
 {
-    if (made && looks_like_png(job.temporary) && ::rename(job.temporary.c_str(), job.png.c_str()) == 0)
-        return;
-    ::unlink(job.temporary.c_str());
-    failed.push_back(job.png);
-}
-
-std::vector<std::string> IconRaster::finish(double seconds)
-{
-    std::vector<std::string> failed;
-    failed.swap(mFailed);
-    const double deadline = now_seconds() + seconds;
-    while (!mJobs.empty()) {
+    for (;;) {
+        bool reaped = false;
         for (std::size_t i = 0; i < mJobs.size();) {
             int status = 0;
             const pid_t done = ::waitpid(mJobs[i].pid, &status, WNOHANG);
@@ -114,23 +119,48 @@ std::vector<std::string> IconRaster::finish(double seconds)
                 ++i;
                 continue;
             }
-            end(mJobs[i], done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0, failed);
+            end(mJobs[i], done > 0 ? status : -1);
             mJobs.erase(mJobs.begin() + static_cast<std::ptrdiff_t>(i));
+            reaped = true;
         }
-        if (mJobs.empty())
-            break;
-        if (now_seconds() >= deadline) {  // an icon that takes this long gets none
+        if (reaped || !block || mJobs.empty())
+            return true;
+        if (now_seconds() >= deadline()) {  // an icon that takes this long gets none
             for (const Job& job : mJobs) {
                 ::kill(job.pid, SIGKILL);
                 while (::waitpid(job.pid, nullptr, 0) < 0 && errno == EINTR) {
                 }
-                end(job, false, failed);
+                end(job, -1);
             }
             mJobs.clear();
-            break;
+            return false;
         }
         const timespec pause = {0, 500 * 1000};
         ::nanosleep(&pause, nullptr);
     }
+}
+
+// `status` of the ended job, -1 when it was ended by us or lost.
+void IconRaster::end(const Job& job, int status)
+{
+    const bool exited = status != -1 && WIFEXITED(status);
+    if (exited && WEXITSTATUS(status) == 0 && whole_png_on_disk(job.temporary) &&
+        ::rename(job.temporary.c_str(), job.png.c_str()) == 0)
+        return;
+    ::unlink(job.temporary.c_str());
+    mFailed.push_back(job.png);
+    if (exited && WEXITSTATUS(status) != 0 && room_beside(job.png))
+        mRefused.push_back(job.png);
+}
+
+std::vector<std::string> IconRaster::finish(std::vector<std::string>* lasting)
+{
+    while (!mJobs.empty() && waitForOne(true)) {
+    }
+    std::vector<std::string> failed;
+    failed.swap(mFailed);
+    if (lasting != nullptr)
+        lasting->swap(mRefused);
+    mRefused.clear();
     return failed;
 }

@@ -10,28 +10,35 @@ public:
     // rsvg-convert on PATH, or "" when there is none.
     static std::string find_program();
 
-    explicit IconRaster(std::string program) : mProgram(std::move(program)) {}
+    // Icons not made within `seconds` of the first start are not made by
+    // this run: PekWM waits for the menu.
+    IconRaster(std::string program, double seconds) : mProgram(std::move(program)), mSeconds(seconds) {}
     ~IconRaster();
 
     bool available() const { return !mProgram.empty(); }
 
     // Starts making `png`, `size` pixels square, from `svg`: written to a
-    // new file beside it, renamed into place when whole. False when it
-    // cannot start.
+    // new file beside it, on the disk before it is renamed into place.
+    // False when it cannot start (or the time is up).
     bool start(const std::string& svg, const std::string& png, int size);
 
-    // Waits for every one started, for `seconds` at most (then ends them);
-    // the PNG files that were not made.
-    std::vector<std::string> finish(double seconds);
+    // Waits for every one started, until the time is up (then ends them).
+    // The PNG files that were not made; `lasting` tells which of those
+    // rsvg-convert refused (a broken SVG), not ended or failed to start.
+    std::vector<std::string> finish(std::vector<std::string>* lasting = nullptr);
 
 private:
     struct Job {
         int pid;
         std::string temporary, png;
     };
-    void end(const Job& job, bool made, std::vector<std::string>& failed);
+    bool waitForOne(bool block);
+    void end(const Job& job, int status);
+    double deadline() const { return mStarted + mSeconds; }
 
     std::string mProgram;
+    double mSeconds;
+    double mStarted = -1;
     std::vector<Job> mJobs;
-    std::vector<std::string> mFailed;  // of jobs waited for early
+    std::vector<std::string> mFailed, mRefused;
 };

@@ -1,5 +1,6 @@
 #include "type_icons.hpp"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +107,8 @@ struct TypeIcons::State {
     std::optional<MimeIcons> mimeIcons;
     std::optional<IconRaster> raster;
     std::optional<bool> canRasterise;
-    std::unordered_map<std::string, std::string> pending;  // PNG being made, by its need
+    std::vector<std::pair<std::string, std::string>> pending;  // PNGs being made, and their needs
+    std::unordered_map<std::string, bool> whole;              // PNGs of the cache checked this run
 
     std::vector<std::string> mimeFolders() const
     {
@@ -155,11 +157,38 @@ struct TypeIcons::State {
         auto* self = const_cast<State*>(this);
         if (!self->themes) {
             std::vector<std::string> bases(iconBases.begin(), iconBases.end() - 1);
-            self->themes.emplace(bases, iconBases.back(), [](const std::string& file) {
-                return pekwm_icon_path_ok(file);
+            self->themes.emplace(bases, iconBases.back(), [self](const std::string& file) {
+                return self->usable(file);
             });
         }
         return *self->themes;
+    }
+
+    // A file PekWM can be given: by its own path, or for an SVG the PNG
+    // made of it, when that is made or can be.
+    bool usable(const std::string& file)
+    {
+        if (!ends_with(file, ".svg"))
+            return pekwm_icon_path_ok(file);
+        const std::string png = pngOf(file);
+        return pekwm_icon_path_ok(png) && (madeWhole(png) || rasterising());
+    }
+
+    // A PNG of the cache as this run made it or finds it: one emptied
+    // (a crash, a disk error) is made again. The smallest PNG has 67 bytes.
+    bool madeWhole(const std::string& png)
+    {
+        auto [it, added] = whole.emplace(png, false);
+        struct stat st;
+        if (added)
+            it->second = ::stat(png.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 67;
+        return it->second;
+    }
+
+    // Lower-case names: PekWM keeps images by their path in upper case.
+    std::string pngOf(const std::string& svg) const
+    {
+        return path_join(pngFolder, hex64(text_hash(svg + "\n" + file_state(svg))) + ".png");
     }
 
     void makeIndex(const std::string& option)
@@ -187,7 +216,7 @@ struct TypeIcons::State {
     bool rasterising()
     {
         if (!canRasterise) {
-            raster.emplace(IconRaster::find_program());
+            raster.emplace(IconRaster::find_program(), kRasterSeconds);
             canRasterise = raster->available() && pekwm_icon_path_ok(cacheFolder) &&
                            make_folder(xdg_cache_home(home)) && make_folder(cacheFolder) &&
                            ::access(cacheFolder.c_str(), W_OK) == 0;
@@ -199,13 +228,13 @@ struct TypeIcons::State {
     // when it is not made yet; "" when it cannot be.
     std::string rasterised(const std::string& svg, const std::string& need)
     {
-        // Lower-case names: PekWM keeps images by their path in upper case.
-        const std::string png = path_join(pngFolder, hex64(text_hash(svg + "\n" + file_state(svg))) + ".png");
-        if (::access(png.c_str(), F_OK) == 0)
+        const std::string png = pngOf(svg);
+        if (madeWhole(png))
             return png;
-        if (!make_folder(pngFolder) || !raster->start(svg, png, size))
+        if (!rasterising() || !make_folder(pngFolder) || !raster->start(svg, png, size))
             return "";
-        pending[png] = need;
+        pending.emplace_back(png, need);
+        whole[png] = true;
         return png;
     }
 
@@ -238,15 +267,20 @@ struct TypeIcons::State {
         return {{"folder"}};
     }
 
-    std::string lookUp(const std::string& need)
+    // The icon of a need, "" for none; `kept` false when that is for this
+    // run only (a PNG that could not be started).
+    std::string lookUp(const std::string& need, bool& kept)
     {
-        std::vector<std::string> extensions = {"png", "svg", "xpm", "jpg"};
-        if (!rasterising())
-            extensions.erase(extensions.begin() + 1);
+        kept = true;
         for (const std::vector<std::string>& names : stagesOf(need)) {
-            const std::string file = iconThemes().find(theme, names, size, extensions);
-            if (!file.empty())
-                return ends_with(file, ".svg") ? rasterised(file, need) : file;
+            const std::string file = iconThemes().find(theme, names, size, {"png", "svg", "xpm", "jpg"});
+            if (file.empty())
+                continue;
+            if (!ends_with(file, ".svg"))
+                return file;
+            const std::string png = rasterised(file, need);
+            kept = !png.empty();
+            return png;
         }
         return "";
     }
@@ -254,10 +288,12 @@ struct TypeIcons::State {
     std::string icon(const std::string& need)
     {
         const std::string* known = index.value(need);
-        if (known != nullptr)
+        if (known != nullptr && (known->compare(0, pngFolder.size(), pngFolder) != 0 || madeWhole(*known)))
             return *known;
-        const std::string file = lookUp(need);
-        index.setValue(need, file);
+        bool kept = true;
+        const std::string file = lookUp(need, kept);
+        if (kept)
+            index.setValue(need, file);
         return file;
     }
 };
@@ -358,11 +394,20 @@ void TypeIcons::finish(Menu& menu)
         return;
     State& s = *mState;
     if (s.raster) {
-        for (const std::string& png : s.raster->finish(kRasterSeconds)) {
+        std::vector<std::string> refused;
+        const std::vector<std::string> failed = s.raster->finish(&refused);
+        for (const std::string& png : failed) {
             menu.replaceIcon(png, "");
-            auto need = s.pending.find(png);
-            if (need != s.pending.end())
-                s.index.setValue(need->second, "");
+            // An SVG that rsvg-convert refuses stays without an icon; one
+            // that took too long or found the disk full is tried again.
+            for (const auto& [made, need] : s.pending) {
+                if (made != png)
+                    continue;
+                if (std::find(refused.begin(), refused.end(), png) != refused.end())
+                    s.index.setValue(need, "");
+                else
+                    s.index.eraseValue(need);
+            }
             if (s.debug)
                 say("# type icons: cannot make " + png);
         }
