@@ -323,8 +323,7 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
     const std::string cacheHome = xdg_cache_home(s.home);
     s.cacheFolder = path_join(cacheHome, "quillfold");
     s.key = "1\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
-            env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder + "\t" +
-            env_or_empty("PATH");
+            env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder;
     const std::string name = hex64(text_hash(s.key));
     s.indexPath = path_join(s.cacheFolder, "icons-" + name + ".index");
     s.pngFolder = path_join(s.cacheFolder, "png-" + name);
