@@ -64,6 +64,9 @@ std::string trimmed(const std::string& text, const char* blanks = kKeyFileBlanks
     return text.substr(start, text.find_last_not_of(blanks) + 1 - start);
 }
 
+
+} // namespace
+
 // A key file value as GLib writes it: \s for a space in front, \n, \t, \r, \\.
 std::string key_file_value(const std::string& value)
 {
@@ -82,9 +85,12 @@ std::string key_file_value(const std::string& value)
     return out;
 }
 
-} // namespace
-
 std::string with_gtk_theme_name(const std::string& content, const std::string& name)
+{
+    return with_gtk_setting(content, "gtk-theme-name", key_file_value(name));
+}
+
+std::string with_gtk_setting(const std::string& content, const std::string& key, const std::string& value)
 {
     // GLib reads no key file that starts with a byte-order mark: it goes.
     const std::string bom = "\xef\xbb\xbf";
@@ -93,7 +99,7 @@ std::string with_gtk_theme_name(const std::string& content, const std::string& n
         start += 3;
     std::vector<Line> lines = lines_of(content.substr(start));
     const std::string end = line_end(lines);
-    const std::string setting = "gtk-theme-name=" + key_file_value(name);
+    const std::string setting = key + "=" + value;
     bool inSettings = false, set = false;
     std::size_t header = std::string::npos;  // the first [Settings] line
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -104,7 +110,7 @@ std::string with_gtk_theme_name(const std::string& content, const std::string& n
             if (inSettings && header == std::string::npos)
                 header = i;
         } else if (inSettings && !text.empty() && text.front() != '#' && text.find('=') != std::string::npos &&
-                   trimmed(text.substr(0, text.find('='))) == "gtk-theme-name") {
+                   trimmed(text.substr(0, text.find('='))) == key) {
             lines[i].text = setting;
             set = true;
         }
@@ -125,19 +131,31 @@ std::string with_gtk_theme_name(const std::string& content, const std::string& n
 
 std::string with_xsettings_theme_name(const std::string& content, const std::string& name)
 {
+    return with_xsetting(content, "Net/ThemeName", xsettings_string(name));
+}
+
+std::string xsettings_string(const std::string& text)
+{
     std::string quoted = "\"";
-    for (char c : name) {
+    for (char c : text) {
         if (c == '"' || c == '\\')
             quoted += '\\';
         quoted += c;
     }
-    const std::string setting = "Net/ThemeName " + quoted + "\"";
+    return quoted + "\"";
+}
+
+std::string with_xsetting(const std::string& content, const std::string& name, const std::string& value)
+{
+    const std::string setting = name + " " + value;
+    const std::size_t size = name.size();
     std::vector<Line> lines = lines_of(content);
     bool set = false;
     for (Line& line : lines) {
         const std::string text = trimmed(line.text, kXsettingsdBlanks);
-        if (text.compare(0, 13, "Net/ThemeName") == 0 &&
-            (text.size() == 13 || (text[13] != '\0' && std::strchr(kXsettingsdBlanks, text[13]) != nullptr) || text[13] == '"')) {
+        if (text.compare(0, size, name) == 0 &&
+            (text.size() == size || (text[size] != '\0' && std::strchr(kXsettingsdBlanks, text[size]) != nullptr) ||
+             text[size] == '"')) {
             line.text = setting;
             set = true;
         }

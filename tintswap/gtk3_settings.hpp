@@ -10,6 +10,19 @@
 // front, with which GLib reads no key file, is left out.
 std::string with_gtk_theme_name(const std::string& content, const std::string& name);
 
+// The same for any key and its value, as a key file holds it (see
+// key_file_value for a string).
+std::string with_gtk_setting(const std::string& content, const std::string& key, const std::string& value);
+
 // `content` of an xsettingsd file with Net/ThemeName "`name`": each such
 // setting replaced, or else one added at the end.
 std::string with_xsettings_theme_name(const std::string& content, const std::string& name);
+
+// The same for the setting `name` and its value as xsettingsd reads one:
+// a number, or a string in xsettings_string's quotes.
+std::string with_xsetting(const std::string& content, const std::string& name, const std::string& value);
+std::string xsettings_string(const std::string& text);
+
+// A string as a key file's value: GLib's escapes for a leading blank, a
+// backslash and control characters.
+std::string key_file_value(const std::string& text);

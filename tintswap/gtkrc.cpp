@@ -134,10 +134,10 @@ std::size_t skip_space(std::string_view rc, std::size_t i, std::vector<std::size
     }
 }
 
-// gtk-theme-name, as GTK+ reads the setting's name: "_" stands for "-".
-bool is_theme_setting(std::string_view rc, std::size_t i)
+// A setting's name (gtk-theme-name...) at `i`, as GTK+ reads it: "_"
+// stands for "-".
+bool is_setting(std::string_view rc, std::size_t i, std::string_view name)
 {
-    const std::string_view name = "gtk-theme-name";
     if (rc.size() - i < name.size() || (i + name.size() < rc.size() && is_word_char(rc[i + name.size()])))
         return false;
     for (std::size_t k = 0; k < name.size(); ++k) {
@@ -147,14 +147,15 @@ bool is_theme_setting(std::string_view rc, std::size_t i)
     return true;
 }
 
-// Where `gtk-theme-name = "Old"` at `i` has its value, [start, end); false
-// when it has no string for a value. Include statements in between, which
-// are commented out, are passed over as GTK+ will read them then, and
-// their places put in `includes`.
-bool theme_value(std::string_view rc, std::size_t i, std::size_t& start, std::size_t& end,
-                 std::vector<std::size_t>& includes)
+// Where `gtk-theme-name = "Old"` (a setting whose name is `length` long)
+// at `i` has its value, [start, end); false when it has no string for a
+// value. Include statements in between, which are commented out, are
+// passed over as GTK+ will read them then, and their places put in
+// `includes`.
+bool setting_value(std::string_view rc, std::size_t i, std::size_t length, std::size_t& start, std::size_t& end,
+                   std::vector<std::size_t>& includes)
 {
-    std::size_t at = skip_space(rc, i + 14, &includes);
+    std::size_t at = skip_space(rc, i + length, &includes);
     if (at >= rc.size() || (rc[at] != '=' && rc[at] != ':'))
         return false;
     start = skip_space(rc, at + 1, &includes);
@@ -164,14 +165,21 @@ bool theme_value(std::string_view rc, std::size_t i, std::size_t& start, std::si
     return end != std::string_view::npos;
 }
 
-// A "#" before each include statement, where GTK+ would read one: as a
-// word of its own, outside comments and strings. So commented, the rest of
-// its line is a comment too. A line whose first seven characters are
-// "include" is commented as well, whatever word they begin. The include
-// of ~/.gtkrc-2.0.mine stays. With `theme`, each gtk-theme-name setting
-// names it: GTK+ 2.0 loads the theme it names after every rc file.
-std::string comment_out_includes(std::string_view rc, const std::string& theme, std::ostream* trace,
-                                 std::size_t* named = nullptr)
+// The settings that a rewrite gives new values, and whether it comments
+// out the include statements.
+struct RcEdits {
+    std::vector<std::pair<std::string, std::string>> settings;  // name, value (unquoted)
+    bool includes = true;
+};
+
+// With `edits.includes`, a "#" before each include statement, where GTK+
+// would read one: as a word of its own, outside comments and strings. So
+// commented, the rest of its line is a comment too. A line whose first
+// seven characters are "include" is commented as well, whatever word they
+// begin. The include of ~/.gtkrc-2.0.mine stays. Each setting of
+// `edits.settings` gets its value (for gtk-theme-name the pick: GTK+ 2.0
+// loads the theme it names after every rc file); `named` counts them.
+std::string rewrite_rc(std::string_view rc, const RcEdits& edits, std::ostream* trace, std::size_t* named = nullptr)
 {
     enum class In { code, line_comment, block_comment, double_quoted, single_quoted } in = In::code;
     const std::size_t text_start = rc.find_first_not_of(" \r\n");  // where the cleaned text will start
@@ -182,9 +190,17 @@ std::string comment_out_includes(std::string_view rc, const std::string& theme, 
         // At a line's start, or at the text's once its leading blanks go.
         const bool line_start = i == 0 || rc[i - 1] == '\n' || i == text_start;
         const bool word_start = in == In::code && is_word_start(c) && (i == 0 || !is_word_char(rc[i - 1]));
-        std::size_t start, end;
+        std::size_t start = 0, end = 0;
         std::vector<std::size_t> between;
-        if (word_start && !theme.empty() && is_theme_setting(rc, i) && theme_value(rc, i, start, end, between)) {
+        const std::pair<std::string, std::string>* edit = nullptr;
+        for (const auto& setting : edits.settings) {
+            if (edit == nullptr && word_start && is_setting(rc, i, setting.first)) {
+                between.clear();
+                if (setting_value(rc, i, setting.first.size(), start, end, between))
+                    edit = &setting;
+            }
+        }
+        if (edit != nullptr) {
             std::size_t copied = i;
             for (std::size_t include : between) {
                 out.append(rc.substr(copied, include - copied));
@@ -194,14 +210,14 @@ std::string comment_out_includes(std::string_view rc, const std::string& theme, 
             }
             out.append(rc.substr(copied, start - copied));
             out += '"';
-            out += rc_string(theme);
+            out += rc_string(edit->second);
             out += '"';
             i = end - 1;
             if (named)
                 ++*named;
             continue;
         }
-        if (word_start && rc.compare(i, 7, "include") == 0 &&
+        if (word_start && edits.includes && rc.compare(i, 7, "include") == 0 &&
             (line_start || i + 7 == rc.size() || !is_word_char(rc[i + 7])) && !includes_users_own(rc, i)) {
             out += '#';
             if (i != 0)
@@ -252,7 +268,10 @@ std::string comment_out_includes(std::string_view rc, const std::string& theme, 
 std::string clean_rc(const std::string& rc, std::ostream* trace, const std::string& theme)
 {
     say(trace, "Comment out 'includes' [");
-    std::string cleaned = comment_out_includes(after_marker(rc), theme, trace);
+    RcEdits edits;
+    if (!theme.empty())
+        edits.settings.emplace_back("gtk-theme-name", theme);
+    std::string cleaned = rewrite_rc(after_marker(rc), edits, trace);
     say(trace, "]\n -*- Deleting inital newlines and spaces [");
     cleaned.erase(0, leading_blanks(cleaned, trace));
     say(trace, "]\n");
@@ -278,6 +297,18 @@ std::string new_rc(const std::string& theme_dir, std::string cleaned, bool crlf)
 bool names_a_theme(const std::string& rc)
 {
     std::size_t named = 0;
-    comment_out_includes(rc, "-", nullptr, &named);
+    rewrite_rc(rc, {{{"gtk-theme-name", "-"}}, true}, nullptr, &named);
     return named > 0;
+}
+
+std::string with_rc_setting(const std::string& rc, const std::string& setting, const std::string& value)
+{
+    std::size_t named = 0;
+    std::string out = rewrite_rc(rc, {{{setting, value}}, false}, nullptr, &named);
+    if (named > 0)
+        return out;
+    const char* end = uses_crlf(rc) ? "\r\n" : "\n";
+    if (!out.empty() && out.back() != '\n')
+        out += end;
+    return out + setting + " = \"" + rc_string(value) + "\"" + end;
 }

@@ -25,3 +25,8 @@ std::string new_rc(const std::string& theme_dir, std::string cleaned, bool crlf 
 
 // Whether the rc text sets gtk-theme-name, as GTK+ reads it.
 bool names_a_theme(const std::string& rc);
+
+// The rc text with each `setting` (gtk-icon-theme-name...) that GTK+ reads
+// in it set to `value`, else with a line that sets it added at the end;
+// every other byte, include statements too, as it was.
+std::string with_rc_setting(const std::string& rc, const std::string& setting, const std::string& value);
