@@ -15,8 +15,13 @@
 
 bool plan_gtk3(XRefresh& display, SwitchPlan& plan)
 {
+    auto ini = [&plan](std::string text) {
+        for (const auto& [key, value] : plan.ini)
+            text = with_gtk_setting(text, key, value);
+        return text;
+    };
     for (const char* version : {"gtk-3.0", "gtk-4.0"}) {
-        if (!plan_file(path_join(path_join(xdg_config_home(HomePath), version), "settings.ini"), with_gtk_theme_name, plan))
+        if (!plan_file(path_join(path_join(xdg_config_home(HomePath), version), "settings.ini"), ini, plan))
             return false;
     }
     plan.survey = find_settings_managers(display);
@@ -32,7 +37,12 @@ bool plan_gtk3(XRefresh& display, SwitchPlan& plan)
         std::string error;
         if (read_file_whole(manager.config, text, error) && !text)
             return tintswap_fails(describe(manager) + " reads " + manager.config + ", which is gone; nothing changed");
-        if (!plan_file(manager.config, with_xsettings_theme_name, plan))
+        auto xsettings = [&plan](std::string text) {
+            for (const XSettingPick& setting : plan.settings)
+                text = with_xsetting(text, setting.name, xsettings_string(setting.value));
+            return text;
+        };
+        if (!plan_file(manager.config, xsettings, plan))
             return false;
     }
     return true;

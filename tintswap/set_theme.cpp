@@ -8,6 +8,7 @@
 
 #include "fspath.hpp"
 #include "gtk_options.hpp"
+#include "gtk3_settings.hpp"
 #include "gtkrc.hpp"
 #include "say.hpp"
 #include "switch_lock.hpp"
@@ -216,13 +217,17 @@ std::string unpublished_hint(const SettingsManager& manager)
            "files: restart it)";
 }
 
-// Whether every screen of the manager publishes the theme.
-bool all_published(XRefresh& display, const SettingsManager& manager, const std::string& theme, int& failed)
+// Whether every screen of the manager publishes every setting.
+bool all_published(XRefresh& display, const SettingsManager& manager, const SwitchPlan& plan, int& failed,
+                   const XSettingPick*& missing)
 {
     for (int screen : manager.screens) {
-        if (!display.published(screen, theme, 0.5, process_alive, manager.pid)) {
-            failed = screen;
-            return false;
+        for (const XSettingPick& setting : plan.settings) {
+            if (!display.published(screen, setting.name, setting.value, 0.5, process_alive, manager.pid)) {
+                failed = screen;
+                missing = &setting;
+                return false;
+            }
         }
     }
     return true;
@@ -239,20 +244,23 @@ bool tell_managers(XRefresh& display, const SwitchPlan& plan, Progress& progress
         const double told = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
         bool published = false;
         int failed = manager.screens.front();
+        const XSettingPick* missing = &plan.settings.front();
         for (int attempt = 0; attempt < 6 && !published; ++attempt) {
             std::string error;
-            if (!tell_theme(manager, plan.theme, options.debug, error))
+            if (!tell_settings(manager, plan.settings, options.debug, error))
                 return fail_after_writing(error, display, plan, progress);
-            published = all_published(display, manager, plan.theme, failed);
+            published = all_published(display, manager, plan, failed, missing);
             if (!process_alive(manager.pid))
                 return fail_after_writing(describe(manager) + " ended when it was told", display, plan, progress);
         }
         if (!published)
-            return fail_after_writing(describe(manager) + " does not publish the theme (Net/ThemeName) on screen " +
-                                          std::to_string(failed) + " after it was told" + unpublished_hint(manager),
+            return fail_after_writing(describe(manager) + " does not publish " + missing->what + " (" + missing->name +
+                                          ") on screen " + std::to_string(failed) + " after it was told" +
+                                          unpublished_hint(manager),
                                       display, plan, progress);
-        if (manager.kind == SettingsManager::Kind::pekwm_sys && !pekwm_sys_saved(manager, plan.theme, told))
-            return fail_after_writing(describe(manager) + " could not save the theme in " + manager.saved +
+        if (manager.kind == SettingsManager::Kind::pekwm_sys && !pekwm_sys_saved(manager, plan.settings, told))
+            return fail_after_writing(describe(manager) + " could not save " + plan.settings.front().what + " in " +
+                                          manager.saved +
                                           " (is the disk full?), so PekWM starts with the old one next time: pick "
                                           "the theme again once there is room",
                                       display, plan, progress, true);
@@ -290,13 +298,13 @@ bool tintswap_fails(const std::string& text)
     return false;
 }
 
-bool plan_file(const std::string& path, std::string (*rewrite)(const std::string&, const std::string&),
+bool plan_file(const std::string& path, const std::function<std::string(const std::string&)>& rewrite,
                SwitchPlan& plan)
 {
     std::optional<std::string> old;
     if (!read_replaceable(path, old))
         return false;
-    plan.files.push_back({path, rewrite(old.value_or(""), plan.theme), FileTime::now, old.has_value()});
+    plan.files.push_back({path, rewrite(old.value_or("")), FileTime::now, old.has_value()});
     return true;
 }
 
@@ -339,6 +347,8 @@ bool set_theme(std::string theme)
     // Everything that can fail is checked before any file is replaced.
     SwitchPlan plan;
     plan.theme = theme;
+    plan.settings = {theme_setting(theme)};
+    plan.ini = {{"gtk-theme-name", key_file_value(theme)}};
     const std::string gtk2_dir = options.gtk3 ? gtk2_theme_dir(theme) : dir;
     if (!gtk2_dir.empty() && !plan_gtkrc(gtk2_dir, plan))
         return false;

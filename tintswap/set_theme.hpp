@@ -1,6 +1,8 @@
 // Switching the user's GTK+ 2.0 theme (and, with --gtk3, GTK 3's and 4's).
 #pragma once
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rc_file.hpp"
@@ -27,7 +29,9 @@ struct Planned {
 
 // What a switch writes and tells.
 struct SwitchPlan {
-    std::string theme;
+    std::string theme;            // the GTK theme picked, or the value of the one setting picked
+    std::vector<XSettingPick> settings;  // what the managers are told
+    std::vector<std::pair<std::string, std::string>> ini;  // settings.ini keys and values (as key files hold them)
     bool gtk2 = false;            // files.front() is ~/.gtkrc-2.0
     std::vector<Planned> files;   // in the order they are written
     ManagerSurvey survey;         // --gtk3: the managers to tell
@@ -37,14 +41,15 @@ struct SwitchPlan {
 bool tintswap_fails(const std::string& text);
 
 // Adds the new text of `path` to the plan, made by `rewrite` from its old
-// text; false, with a message, when it cannot be read or must not be
-// replaced.
-bool plan_file(const std::string& path, std::string (*rewrite)(const std::string&, const std::string&),
+// text ("" when there is none); false, with a message, when it cannot be
+// read or must not be replaced.
+bool plan_file(const std::string& path, const std::function<std::string(const std::string&)>& rewrite,
                SwitchPlan& plan);
 
 // The GTK 3 and 4 part of the plan (set_gtk3_theme.cpp): the settings.ini
-// files, and the managers of every screen with their files; false, with
-// a message, when one cannot be read or a manager cannot be told.
+// files (plan.ini), and the managers of every screen with their files
+// (plan.settings); false, with a message, when one cannot be read or a
+// manager cannot be told.
 bool plan_gtk3(XRefresh& display, SwitchPlan& plan);
 
 // Says on standard error when GTK2_RC_FILES hides `gtkrcp`.

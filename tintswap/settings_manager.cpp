@@ -303,7 +303,13 @@ std::string pekwm_word(const std::string& text)
     return word;
 }
 
-bool tell_theme(const SettingsManager& manager, const std::string& name, bool debug, std::string& error)
+XSettingPick theme_setting(const std::string& name)
+{
+    return {"Net/ThemeName", name, "gtk-theme", "the theme"};
+}
+
+bool tell_settings(const SettingsManager& manager, const std::vector<XSettingPick>& settings, bool debug,
+                   std::string& error)
 {
     if (!process_alive(manager.pid)) {
         error = describe(manager) + " is gone";
@@ -318,13 +324,18 @@ bool tell_theme(const SettingsManager& manager, const std::string& name, bool de
         }
         return true;
     case SettingsManager::Kind::pekwm_sys:
-        commands = {{manager.command, "Sys XSet Net/ThemeName " + pekwm_word(name)}, {manager.command, "Sys XSave"}};
+        for (const XSettingPick& setting : settings)
+            commands.push_back({manager.command, "Sys XSet " + setting.name + " " + pekwm_word(setting.value)});
+        commands.push_back({manager.command, "Sys XSave"});
         break;
     case SettingsManager::Kind::xfsettingsd:
-        commands = {{manager.command, "-c", "xsettings", "-p", "/Net/ThemeName", "-s", name}};
+        for (const XSettingPick& setting : settings)
+            commands.push_back({manager.command, "-c", "xsettings", "-p", "/" + setting.name, "-s", setting.value});
         break;
     case SettingsManager::Kind::gnome:
-        commands = {{manager.command, "set", "org.gnome.desktop.interface", "gtk-theme", name}};
+        for (const XSettingPick& setting : settings)
+            commands.push_back({manager.command, "set", "org.gnome.desktop.interface", setting.gsettingsKey,
+                                setting.value});
         break;
     }
     for (const auto& argv : commands) {
@@ -340,11 +351,11 @@ bool tell_theme(const SettingsManager& manager, const std::string& name, bool de
 
 namespace {
 
-// The line for Net/ThemeName that pekwm_sys saves, in its own quoting.
-std::string saved_line(const std::string& name)
+// The line of a string setting that pekwm_sys saves, in its own quoting.
+std::string saved_line(const XSettingPick& setting)
 {
-    std::string line = "\t\"Net/ThemeName\" = \"s";
-    for (char c : name) {
+    std::string line = "\t\"" + setting.name + "\" = \"s";
+    for (char c : setting.value) {
         if (c == '\\' || c == '"')
             line += '\\';
         line += c;
@@ -354,11 +365,17 @@ std::string saved_line(const std::string& name)
 
 } // namespace
 
-bool pekwm_sys_saved(const SettingsManager& manager, const std::string& name, double told)
+bool pekwm_sys_saved(const SettingsManager& manager, const std::vector<XSettingPick>& settings, double told)
 {
     if (manager.saved.empty())
         return true;
-    const std::string line = saved_line(name);
+    auto all_saved = [&settings](const std::string& text) {
+        for (const XSettingPick& setting : settings) {
+            if (text.find(saved_line(setting)) == std::string::npos)
+                return false;
+        }
+        return true;
+    };
     bool written = false;
     // pekwm_ctrl returns once PekWM has the command; pekwm_sys saves soon after.
     for (int i = 0; i < 100; ++i) {
@@ -366,7 +383,7 @@ bool pekwm_sys_saved(const SettingsManager& manager, const std::string& name, do
         written = ::stat(manager.saved.c_str(), &st) == 0 &&
                   static_cast<double>(st.st_mtim.tv_sec) + static_cast<double>(st.st_mtim.tv_nsec) / 1e9 >= told - 0.01;
         const std::string text = written ? read_regular_file(manager.saved, 1 << 20) : "";
-        if (text.find(line) != std::string::npos && text.size() >= 2 && text.compare(text.size() - 2, 2, "}\n") == 0)
+        if (all_saved(text) && text.size() >= 2 && text.compare(text.size() - 2, 2, "}\n") == 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

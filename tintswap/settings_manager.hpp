@@ -33,16 +33,29 @@ ManagerSurvey find_settings_managers(XRefresh& display);
 // "xsettingsd (process 1234)" and the like, for messages.
 std::string describe(const SettingsManager& manager);
 
-// Tells the manager the new theme: for xsettingsd, whose file the caller
-// has already rewritten, SIGHUP; for the others, their own command (its
-// output on standard error with `debug`, else dropped). False, with
-// `error` saying why, when that fails.
-bool tell_theme(const SettingsManager& manager, const std::string& name, bool debug, std::string& error);
+// A string setting that the managers publish, and the key of GNOME's
+// org.gnome.desktop.interface that holds it for gsd-xsettings.
+struct XSettingPick {
+    std::string name;          // Net/ThemeName, Net/IconThemeName, Gtk/CursorThemeName
+    std::string value;
+    std::string gsettingsKey;  // gtk-theme, icon-theme, cursor-theme
+    std::string what;          // "the theme", for messages
+};
 
-// Whether pekwm_sys saved `name` for its next start (in the file it keeps
-// by default, written after `told`, seconds since the epoch), waited for
-// briefly; true too when it wrote no such file: it keeps them elsewhere.
-bool pekwm_sys_saved(const SettingsManager& manager, const std::string& name, double told);
+// The pick of a GTK theme.
+XSettingPick theme_setting(const std::string& name);
+
+// Tells the manager the new settings: for xsettingsd, whose file the
+// caller has already rewritten, SIGHUP; for the others, their own command
+// (its output on standard error with `debug`, else dropped). False, with
+// `error` saying why, when that fails.
+bool tell_settings(const SettingsManager& manager, const std::vector<XSettingPick>& settings, bool debug,
+                   std::string& error);
+
+// Whether pekwm_sys saved the settings for its next start (in the file it
+// keeps by default, written after `told`, seconds since the epoch), waited
+// for briefly; true too when it wrote no such file: it keeps them elsewhere.
+bool pekwm_sys_saved(const SettingsManager& manager, const std::vector<XSettingPick>& settings, double told);
 
 // Whether the process still runs.
 bool process_alive(pid_t pid);

@@ -43,14 +43,18 @@ public:
 
     // Net/ThemeName in the XSETTINGS data of `window`, and whether it has one.
     bool publishedTheme(unsigned long window, std::string& name);
+    // The same for any string setting (Net/IconThemeName...).
+    bool publishedString(unsigned long window, const std::string& setting, std::string& value);
 
     // Waits (up to `seconds`) until the manager that owns the screen's
-    // selection publishes Net/ThemeName `name`: true then. False when it
+    // selection publishes the string setting `setting` (Net/ThemeName...)
+    // as `name`: true then. False when it
     // does not by then, or sooner when the selection changes hands or
     // `alive` says the manager is gone. Wakes the manager first with a
     // message to its window, as xsettingsd reloads on SIGHUP only between
     // two events.
-    bool published(int screen, const std::string& name, double seconds, bool (*alive)(pid_t), pid_t pid);
+    bool published(int screen, const std::string& setting, const std::string& name, double seconds,
+                   bool (*alive)(pid_t), pid_t pid);
 
     // What a display that goes away, or stops answering, ends the run
     // with (status 1): "the X display went away" and `during`, then the

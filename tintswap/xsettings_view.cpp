@@ -108,9 +108,10 @@ pid_t net_wm_pid(Display* display, Window window)
     return static_cast<pid_t>(value);
 }
 
-// Net/ThemeName in the XSETTINGS data of a manager (its byte order first;
-// then a serial, a count, and each setting: type, name, serial, value).
-bool theme_name_in(const std::string& bytes, std::string& value)
+// The string setting `setting` (Net/ThemeName...) in the XSETTINGS data of
+// a manager (its byte order first; then a serial, a count, and each
+// setting: type, name, serial, value).
+bool string_setting_in(const std::string& bytes, const std::string& setting, std::string& value)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned long size = bytes.size();
@@ -143,7 +144,7 @@ bool theme_name_in(const std::string& bytes, std::string& value)
             const unsigned long length = card32(at);
             if (at + 4 + length > size)
                 return false;
-            if (name == "Net/ThemeName") {
+            if (name == setting) {
                 value.assign(reinterpret_cast<const char*>(data + at + 4), length);
                 return true;
             }
@@ -196,13 +197,19 @@ std::vector<unsigned long> XRefresh::otherSettingsWindows(int screen, unsigned l
 
 bool XRefresh::publishedTheme(unsigned long window, std::string& name)
 {
+    return publishedString(window, "Net/ThemeName", name);
+}
+
+bool XRefresh::publishedString(unsigned long window, const std::string& setting, std::string& value)
+{
     Display* display = display_of(mDisplay);
     std::string data;
     return property_bytes(display, window, XInternAtom(display, "_XSETTINGS_SETTINGS", False), data) &&
-           theme_name_in(data, name);
+           string_setting_in(data, setting, value);
 }
 
-bool XRefresh::published(int screen, const std::string& name, double seconds, bool (*alive)(pid_t), pid_t pid)
+bool XRefresh::published(int screen, const std::string& setting, const std::string& name, double seconds,
+                         bool (*alive)(pid_t), pid_t pid)
 {
     const unsigned long manager = settingsOwner(screen);
     if (manager == 0)
@@ -211,7 +218,7 @@ bool XRefresh::published(int screen, const std::string& name, double seconds, bo
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         std::string value;
-        if (publishedTheme(manager, value) && value == name)
+        if (publishedString(manager, setting, value) && value == name)
             return true;
         if (std::chrono::steady_clock::now() > deadline || settingsOwner(screen) != manager || !alive(pid))
             return false;
