@@ -66,8 +66,8 @@ std::map<std::string, std::string> xdg_user_dirs(const std::string& home)
 
 namespace {
 
-// gtk-icon-theme-name in the [Settings] group of a settings.ini.
-std::string from_settings_ini(const std::string& text)
+// `wanted` in the [Settings] group of a settings.ini.
+std::string from_settings_ini(const std::string& text, const std::string& wanted)
 {
     bool settings = false;
     std::string found;
@@ -81,7 +81,7 @@ std::string from_settings_ini(const std::string& text)
             continue;
         std::string key = line.substr(0, equals);
         strip_spaces(key);
-        if (key == "gtk-icon-theme-name") {
+        if (key == wanted) {
             found = line.substr(equals + 1);
             strip_spaces(found);  // the last one counts, as GLib reads it
         }
@@ -89,15 +89,18 @@ std::string from_settings_ini(const std::string& text)
     return found;
 }
 
-// gtk-icon-theme-name = "NAME" in a gtkrc, the last that stands on a line
-// of its own.
-std::string from_gtkrc(const std::string& text)
+// `wanted` = "NAME" in a gtkrc (gtk-icon-theme-name, or the same with
+// "_"), the last that stands on a line of its own.
+std::string from_gtkrc(const std::string& text, const std::string& wanted)
 {
     std::string found;
+    std::string underscored = wanted;
+    for (char& c : underscored)
+        c = c == '-' ? '_' : c;
     for (const std::string& line : lines_of(text)) {
-        if (line.compare(0, 19, "gtk-icon-theme-name") != 0 && line.compare(0, 19, "gtk_icon_theme_name") != 0)
+        if (line.compare(0, wanted.size(), wanted) != 0 && line.compare(0, wanted.size(), underscored) != 0)
             continue;
-        std::string rest = line.substr(19);
+        std::string rest = line.substr(wanted.size());
         strip_spaces(rest);
         if (rest.empty() || (rest.front() != '=' && rest.front() != ':'))
             continue;
@@ -114,7 +117,16 @@ std::string from_gtkrc(const std::string& text)
 
 std::string gtk_icon_theme_setting(const std::string& home)
 {
-    const std::string ini = from_settings_ini(
-        read_regular_file(path_join(xdg_config_home(home), "gtk-3.0/settings.ini"), 1 << 20));
-    return !ini.empty() ? ini : from_gtkrc(read_regular_file(path_join(home, ".gtkrc-2.0"), 1 << 20));
+    return gtk_setting(home, "gtk-icon-theme-name");
+}
+
+std::string gtk_ini_setting(const std::string& home, const std::string& key)
+{
+    return from_settings_ini(read_regular_file(path_join(xdg_config_home(home), "gtk-3.0/settings.ini"), 1 << 20), key);
+}
+
+std::string gtk_setting(const std::string& home, const std::string& key)
+{
+    const std::string ini = gtk_ini_setting(home, key);
+    return !ini.empty() ? ini : from_gtkrc(read_regular_file(path_join(home, ".gtkrc-2.0"), 1 << 20), key);
 }

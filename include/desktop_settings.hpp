@@ -15,3 +15,8 @@ std::map<std::string, std::string> xdg_user_dirs(const std::string& home);
 // The icon theme of gtk-icon-theme-name in $XDG_CONFIG_HOME/gtk-3.0/
 // settings.ini, else in ~/.gtkrc-2.0; "" when neither sets one.
 std::string gtk_icon_theme_setting(const std::string& home);
+
+// The same for any string setting of both (gtk-cursor-theme-name...).
+std::string gtk_setting(const std::string& home, const std::string& key);
+// The value of `key` in settings.ini alone, as it stands there.
+std::string gtk_ini_setting(const std::string& home, const std::string& key);

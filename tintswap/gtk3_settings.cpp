@@ -92,6 +92,13 @@ std::string with_gtk_theme_name(const std::string& content, const std::string& n
 
 std::string with_gtk_setting(const std::string& content, const std::string& key, const std::string& value)
 {
+    return with_key_file_setting(content, "Settings", key, value);
+}
+
+std::string with_key_file_setting(const std::string& content, const std::string& group, const std::string& key,
+                                  const std::string& value)
+{
+    const std::string groupLine = "[" + group + "]";
     // GLib reads no key file that starts with a byte-order mark: it goes.
     const std::string bom = "\xef\xbb\xbf";
     std::size_t start = 0;
@@ -106,7 +113,7 @@ std::string with_gtk_setting(const std::string& content, const std::string& key,
         // GLib reads each line as a C string: up to a NUL byte in it.
         const std::string text = trimmed(lines[i].text.substr(0, lines[i].text.find('\0')));
         if (!text.empty() && text.front() == '[') {
-            inSettings = text == "[Settings]";
+            inSettings = text == groupLine;
             if (inSettings && header == std::string::npos)
                 header = i;
         } else if (inSettings && !text.empty() && text.front() != '#' && text.find('=') != std::string::npos &&
@@ -124,7 +131,7 @@ std::string with_gtk_setting(const std::string& content, const std::string& key,
         return joined(lines);
     }
     end_last_line(lines, end);
-    lines.push_back({"[Settings]", end});
+    lines.push_back({groupLine, end});
     lines.push_back({setting, end});
     return joined(lines);
 }

@@ -11,8 +11,11 @@
 std::string with_gtk_theme_name(const std::string& content, const std::string& name);
 
 // The same for any key and its value, as a key file holds it (see
-// key_file_value for a string).
+// key_file_value for a string); and for any group (for qt5ct.conf's
+// [Appearance], an index.theme's [Icon Theme]).
 std::string with_gtk_setting(const std::string& content, const std::string& key, const std::string& value);
+std::string with_key_file_setting(const std::string& content, const std::string& group, const std::string& key,
+                                  const std::string& value);
 
 // `content` of an xsettingsd file with Net/ThemeName "`name`": each such
 // setting replaced, or else one added at the end.

@@ -7,6 +7,8 @@
 
 #include "gtk_options.hpp"
 #include "helpers.hpp"
+#include "look_menu.hpp"
+#include "set_look.hpp"
 #include "say.hpp"
 #include "pekwm_version.hpp"
 #include "set_theme.hpp"
@@ -53,8 +55,18 @@ int main(int argc, char** argv)
 
     int status = 0;
     bool written = true;
-    const bool listing = options.list || options.theme_name.empty();
-    if (options.list && options.no_menu)
+    const bool listing = options.scheme.empty() && (options.list || options.theme_name.empty());
+    const bool kind = options.icons || options.cursors;
+    const LookKind which = options.icons ? LookKind::icons : LookKind::cursors;
+    if (!options.scheme.empty())
+        status = set_scheme(options.scheme) ? 0 : 1;
+    else if (options.look)
+        written = list_look();
+    else if (kind && listing)
+        written = list_look_kind(which);
+    else if (kind)
+        status = set_look_theme(which, options.theme_name) ? 0 : 1;
+    else if (options.list && options.no_menu)
         written = list_themes_no_menu();
     else if (listing)
         written = list_themes();

@@ -10,6 +10,10 @@ struct arguments {
     bool no_menu = false;     // --no-menu: bare theme names
     std::string pekwm;        // --pekwm: the PekWM version given, "0.1".."0.4"; empty: detected
     bool gtk3 = false;        // -3, --gtk3: GTK 3 and 4 themes and programs too
+    bool look = false;        // --look: the menu of the whole look (--gtk3 too)
+    bool icons = false;       // --icons: icon themes, not GTK themes
+    bool cursors = false;     // --cursors: cursor themes
+    std::string scheme;       // --scheme: dark, light or default; empty: none
 };
 
 extern arguments options;

@@ -71,10 +71,6 @@ std::string theme_folder(const std::string& theme)
     return it->second;
 }
 
-std::string gtkrc_path()
-{
-    return path_join(HomePath, ".gtkrc-2.0");
-}
 
 // The old text of a file that the switch replaces (nothing when there is
 // none); false, with a message, when it cannot be read or must not be
@@ -268,6 +264,13 @@ bool tell_managers(XRefresh& display, const SwitchPlan& plan, Progress& progress
     return true;
 }
 
+} // namespace
+
+std::string gtkrc_path()
+{
+    return path_join(HomePath, ".gtkrc-2.0");
+}
+
 bool run_switch(XRefresh& display, SwitchPlan& plan)
 {
     Progress progress;
@@ -289,8 +292,6 @@ bool run_switch(XRefresh& display, SwitchPlan& plan)
             "from ~/.pekwm/start, and pick the theme again.");
     return true;
 }
-
-} // namespace
 
 bool tintswap_fails(const std::string& text)
 {

@@ -40,6 +40,14 @@ struct SwitchPlan {
 // A message on standard error ("tintswap: TEXT"); false.
 bool tintswap_fails(const std::string& text);
 
+// ~/.gtkrc-2.0.
+std::string gtkrc_path();
+
+// Writes the plan's files, tells the managers, then the running GTK+ 2.0
+// programs (when the plan rewrites ~/.gtkrc-2.0); false, with a message
+// saying what was done and what was not, when a step fails.
+bool run_switch(XRefresh& display, SwitchPlan& plan);
+
 // Adds the new text of `path` to the plan, made by `rewrite` from its old
 // text ("" when there is none); false, with a message, when it cannot be
 // read or must not be replaced.

@@ -76,10 +76,11 @@ bool still_runs(pid_t pid)
 
 } // namespace
 
-bool SwitchLock::take(double seconds, std::string& error)
+bool SwitchLock::take(double seconds, std::string& error, const std::string& kind)
 {
     const std::string folder = lock_folder();
-    mPicks = ::open(path_join(folder, "tintswap.picks").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const std::string counted = kind.empty() ? "tintswap.picks" : "tintswap-" + kind + ".picks";
+    mPicks = ::open(path_join(folder, counted).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (mPicks >= 0)
         mTicket = picks(mPicks, true).count;
     const std::string path = path_join(folder, "tintswap.lock");

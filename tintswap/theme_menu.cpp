@@ -13,8 +13,6 @@
 std::string FullExecPath;
 
 
-namespace {
-
 // The themes of the menu. GTK 3's settings cannot hold every name: a
 // name that --gtk3 -s would refuse is left out of its menu.
 bool find_listed_themes()
@@ -33,6 +31,8 @@ bool find_listed_themes()
     }
     return !ThemePaths.empty();
 }
+
+namespace {
 
 // The theme menu; none when no theme is installed. Kept to the end of the
 // run: freeing it would only slow the listing.
@@ -119,6 +119,14 @@ std::string bare_list()
 }
 
 } // namespace
+
+bool write_bare_names(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += readable_name(name) + '\n';
+    return write_all(STDOUT_FILENO, text);
+}
 
 bool list_themes_no_menu()
 {

@@ -2,6 +2,7 @@
 #pragma once
 #include <ostream>
 #include <string>
+#include <vector>
 
 // The running tintswap, head of every entry's command.
 extern std::string FullExecPath;
@@ -10,6 +11,13 @@ extern std::string FullExecPath;
 // static with `-c`. Nothing at all when no theme is installed.
 bool list_themes();
 void list_themes(std::ostream& out);
+
+// Fills ThemePaths with the themes of the menu (with --gtk3 those whose
+// names GTK 3's settings can hold); false when there are none.
+bool find_listed_themes();
+
+// Names one a line, each as list_themes_no_menu writes it.
+bool write_bare_names(const std::vector<std::string>& names);
 
 // The theme names, one per line; a name that holds a newline or another
 // control character as the shell's $'...' word for it.

@@ -56,6 +56,13 @@ public:
     bool published(int screen, const std::string& setting, const std::string& name, double seconds,
                    bool (*alive)(pid_t), pid_t pid);
 
+    // Sets the X resource `name` (Xcursor.theme) to `value` in the display's
+    // resources (RESOURCE_MANAGER), as `xrdb -merge` would: every other
+    // resource kept. False, with `error`, when the display refuses it.
+    bool setResource(const std::string& name, const std::string& value, std::string& error);
+    // The value of the resource `name` there, "" when it has none.
+    std::string resource(const std::string& name);
+
     // What a display that goes away, or stops answering, ends the run
     // with (status 1): "the X display went away" and `during`, then the
     // switch's `state` ("nothing changed", "written: ...").

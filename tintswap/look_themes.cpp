@@ -1,0 +1,183 @@
+#include "look_themes.hpp"
+
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "desktop_settings.hpp"
+#include "fspath.hpp"
+#include "helpers.hpp"
+#include "themes.hpp"
+#include "xdg_dirs.hpp"
+
+namespace {
+
+// The [Icon Theme] group of an index.theme, as far as the listing needs
+// it: whether it names Directories and is not Hidden. Read up to 64 KiB:
+// the group comes first.
+bool listed_icon_theme(int dir_fd, const char* name)
+{
+    const std::string relative = std::string(name) + "/index.theme";
+    const int fd = ::openat(dir_fd, relative.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    char buffer[65536];
+    ssize_t size = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        size = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (size <= 0)
+        return false;
+    std::string_view text(buffer, static_cast<std::size_t>(size));
+    bool inGroup = false, directories = false, hidden = false;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        if (!line.empty() && line.front() == '[') {
+            if (inGroup)
+                break;
+            inGroup = line == "[Icon Theme]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inGroup || equals == std::string_view::npos)
+            continue;
+        std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+            key.remove_suffix(1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.remove_prefix(1);
+        if (key == "Directories")
+            directories = !value.empty();
+        else if (key == "Hidden")
+            hidden = value == "true";
+    }
+    return directories && !hidden;
+}
+
+bool has_cursors(int dir_fd, const char* name)
+{
+    const std::string relative = std::string(name) + "/cursors";
+    struct stat st;
+    return std::strcmp(name, "default") != 0 && ::fstatat(dir_fd, relative.c_str(), &st, 0) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+std::map<std::string, std::string> find_in_dirs(bool (*wanted)(int, const char*))
+{
+    std::map<std::string, std::string> found;
+    for (const std::string& dir : icon_theme_dirs()) {
+        DIR* listing = ::opendir(dir.c_str());
+        if (listing == nullptr)
+            continue;
+        const int fd = ::dirfd(listing);
+        while (const dirent* entry = ::readdir(listing)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' || found.count(name) != 0)
+                continue;
+            if (wanted(fd, name))
+                found.emplace(name, path_join(dir, name));
+        }
+        ::closedir(listing);
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<std::string> icon_theme_dirs()
+{
+    std::vector<std::string> dirs = {path_join(xdg_data_home(HomePath), "icons"), path_join(HomePath, ".icons")};
+    for (const std::string& dir : xdg_data_dirs())
+        dirs.push_back(path_join(dir, "icons"));
+    return dirs;
+}
+
+std::map<std::string, std::string> find_icon_themes()
+{
+    return find_in_dirs(listed_icon_theme);
+}
+
+std::map<std::string, std::string> find_cursor_themes()
+{
+    return find_in_dirs(has_cursors);
+}
+
+namespace {
+
+// Inherits in the [Icon Theme] group of ~/.icons/default/index.theme.
+std::string default_cursor_theme()
+{
+    const std::string text = read_regular_file(path_join(HomePath, ".icons/default/index.theme"), 1 << 16);
+    bool inGroup = false;
+    std::string found;
+    for (std::string line : split_list(text, '\n')) {
+        strip_spaces(line);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line == "[Icon Theme]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inGroup || equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+        strip_spaces(key);
+        strip_spaces(value);
+        if (key == "Inherits")
+            found = value.substr(0, value.find(','));
+    }
+    return found;
+}
+
+} // namespace
+
+CurrentLook current_look()
+{
+    CurrentLook look;
+    look.gtkTheme = gtk_setting(HomePath, "gtk-theme-name");
+    look.iconTheme = gtk_setting(HomePath, "gtk-icon-theme-name");
+    look.cursorTheme = gtk_ini_setting(HomePath, "gtk-cursor-theme-name");
+    if (look.cursorTheme.empty())
+        look.cursorTheme = default_cursor_theme();
+    if (look.cursorTheme.empty())
+        look.cursorTheme = gtk_setting(HomePath, "gtk-cursor-theme-name");
+    const std::string dark = gtk_ini_setting(HomePath, "gtk-application-prefer-dark-theme");
+    if (dark == "true" || dark == "1")
+        look.scheme = Scheme::dark;
+    else if (dark == "false" || dark == "0")
+        look.scheme = Scheme::light;
+    return look;
+}
+
+const char* scheme_name(Scheme scheme)
+{
+    switch (scheme) {
+    case Scheme::dark: return "dark";
+    case Scheme::light: return "light";
+    case Scheme::default_: break;
+    }
+    return "default";
+}
+
+bool parse_scheme(const std::string& word, Scheme& scheme)
+{
+    for (Scheme each : {Scheme::dark, Scheme::light, Scheme::default_}) {
+        if (word == scheme_name(each)) {
+            scheme = each;
+            return true;
+        }
+    }
+    return false;
+}
