@@ -16,6 +16,8 @@ std::string with_gtk_theme_name(const std::string& content, const std::string& n
 std::string with_gtk_setting(const std::string& content, const std::string& key, const std::string& value);
 std::string with_key_file_setting(const std::string& content, const std::string& group, const std::string& key,
                                   const std::string& value);
+// `content` without the key in its [Settings] group; every other line kept.
+std::string without_gtk_setting(const std::string& content, const std::string& key);
 
 // `content` of an xsettingsd file with Net/ThemeName "`name`": each such
 // setting replaced, or else one added at the end.

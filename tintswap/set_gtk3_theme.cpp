@@ -17,13 +17,15 @@ bool plan_gtk3(XRefresh& display, SwitchPlan& plan)
 {
     auto ini = [&plan](std::string text) {
         for (const auto& [key, value] : plan.ini)
-            text = with_gtk_setting(text, key, value);
+            text = value.empty() ? without_gtk_setting(text, key) : with_gtk_setting(text, key, value);
         return text;
     };
     for (const char* version : {"gtk-3.0", "gtk-4.0"}) {
         if (!plan_file(path_join(path_join(xdg_config_home(HomePath), version), "settings.ini"), ini, plan))
             return false;
     }
+    if (plan.settings.empty())
+        return true;  // nothing that the managers publish
     plan.survey = find_settings_managers(display);
     if (!plan.survey.refusal.empty())
         return tintswap_fails(plan.survey.refusal + "; nothing changed");

@@ -1,9 +1,202 @@
-// Dark or light: what each kind of program follows.
-#include "set_look.hpp"
+// Dark or light, for each kind of program that can follow it:
+// - libadwaita (most GTK 4 programs): GSettings org.gnome.desktop.interface
+//   color-scheme, which it reads (also through the settings portal) and
+//   follows while it runs; stored by dconf, over the session bus;
+// - GTK 3: gtk-application-prefer-dark-theme in settings.ini, read at start;
+//   running programs only through a change of theme name, so the theme's
+//   dark variant (NAME-dark) where one is installed, which GTK+ 2.0 gets too;
+// - PekWM 0.4: its theme variant, the root's _PEKWM_THEME_VARIANT, which it
+//   follows with ThemeVariant = "auto" (set directly: pekwm_sys's time of
+//   day would also rewrite Net/ThemeName when its NetTheme is set);
+// - Qt: qt5ct's and qt6ct's colour scheme, where a session uses them.
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "fspath.hpp"
+#include "gtk3_settings.hpp"
+#include "gtk_options.hpp"
+#include "look_themes.hpp"
+#include "pekwm_version.hpp"
+#include "say.hpp"
+#include "set_look.hpp"
 #include "set_theme.hpp"
+#include "settings_manager.hpp"
+#include "switch_lock.hpp"
+#include "themes.hpp"
+#include "x11_refresh.hpp"
+#include "xdg_dirs.hpp"
+
+namespace {
+
+bool ends_with(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The GTK theme that shows `scheme` for the current one: its dark variant
+// (NAME-dark, NAME-Dark) for dark, the theme a variant belongs to for the
+// others; "" when there is none or it shows already.
+std::string variant_theme(const std::string& current, Scheme scheme)
+{
+    if (current.empty())
+        return "";
+    find_gtk3_themes();
+    for (const char* suffix : {"-dark", "-Dark"}) {
+        if (ends_with(current, suffix)) {
+            const std::string base = current.substr(0, current.size() - 5);
+            return scheme != Scheme::dark && ThemePaths.count(base) != 0 ? base : "";
+        }
+    }
+    if (scheme != Scheme::dark)
+        return "";
+    for (const char* suffix : {"-dark", "-Dark"}) {
+        if (ThemePaths.count(current + suffix) != 0)
+            return current + suffix;
+    }
+    return "";
+}
+
+std::string program_on_path(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    for (const std::string& folder : split_list(path != nullptr ? path : "/usr/bin:/bin")) {
+        const std::string program = path_join(folder, name);
+        if (!folder.empty() && folder.front() == '/' && ::access(program.c_str(), X_OK) == 0)
+            return program;
+    }
+    return "";
+}
+
+// The session bus as GIO finds it: DBUS_SESSION_BUS_ADDRESS, else the
+// user's bus socket in $XDG_RUNTIME_DIR.
+bool session_bus()
+{
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address != nullptr && *address != '\0')
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st;
+    return runtime != nullptr && ::stat(path_join(runtime, "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// What the switch did not reach (and how to), and what failed.
+struct SchemeReport {
+    std::vector<std::string> unreached;
+    bool failed = false;
+};
+
+const char* color_scheme_value(Scheme scheme)
+{
+    return scheme == Scheme::dark ? "prefer-dark" : scheme == Scheme::light ? "prefer-light" : "default";
+}
+
+// libadwaita's colour scheme, stored and read back: gsettings exits 0 also
+// when its backend keeps nothing (the memory backend, dconf without a bus).
+void switch_libadwaita(Scheme scheme, SchemeReport& report)
+{
+    const std::string gsettings = program_on_path("gsettings");
+    std::string out;
+    if (gsettings.empty() ||
+        run_command({gsettings, "writable", "org.gnome.desktop.interface", "color-scheme"}, "", false, &out) != 0) {
+        report.unreached.push_back("libadwaita programs: GSettings has no color-scheme here (install "
+                                   "gsettings-desktop-schemas, dconf-gsettings-backend and dconf-service)");
+        return;
+    }
+    if (!session_bus()) {
+        report.unreached.push_back("libadwaita programs: no session bus, over which dconf stores the setting (start "
+                                   "the session with one, for example with dbus-run-session, or install dbus-x11)");
+        return;
+    }
+    const std::string value = color_scheme_value(scheme);
+    const int status =
+        run_command({gsettings, "set", "org.gnome.desktop.interface", "color-scheme", value}, "", options.debug);
+    out.clear();
+    run_command({gsettings, "get", "org.gnome.desktop.interface", "color-scheme"}, "", false, &out);
+    if (status != 0) {
+        say("tintswap: gsettings could not set color-scheme (status " + std::to_string(status) +
+            "), so libadwaita programs keep their colours");
+        report.failed = true;
+    } else if (out != "'" + value + "'\n") {
+        report.unreached.push_back("libadwaita programs: GSettings keeps no color-scheme (GSETTINGS_BACKEND or a "
+                                   "missing dconf-gsettings-backend: install it, with dconf-service)");
+    }
+}
+
+// PekWM 0.4 shows theme-dark or theme-light of its theme, with
+// ThemeVariant = "auto", as the root property says. In a session of a
+// PekWM from 0.2 on (PEKWM_CONFIG_PATH), the property is set whatever the
+// release: the older ones read no such property.
+void switch_pekwm(XRefresh& display, Scheme scheme, SchemeReport& report)
+{
+    const PekwmSigns signs = read_pekwm_signs();
+    const PekwmVersion running = version_from_signs(signs);
+    if (running == PekwmVersion::v0_4 || signs.config_path)
+        display.setRootString("_PEKWM_THEME_VARIANT", scheme == Scheme::dark ? "dark" : "light");
+    else if (signs.nearest != PekwmProgram::none)
+        report.unreached.push_back("PekWM: releases before 0.4 have no dark or light theme variants");
+}
+
+// qt5ct's and qt6ct's palette: their own dark scheme, or the style's own.
+bool plan_qt(Scheme scheme, SwitchPlan& plan)
+{
+    for (const char* tool : {"qt5ct", "qt6ct"}) {
+        const std::string file = path_join(path_join(xdg_config_home(HomePath), tool), std::string(tool) + ".conf");
+        const char* platform = std::getenv("QT_QPA_PLATFORMTHEME");
+        if (::access(file.c_str(), F_OK) != 0 && (platform == nullptr || std::string(platform) != tool))
+            continue;
+        const std::string colours = std::string("/usr/share/") + tool + "/colors/darker.conf";
+        const bool dark = scheme == Scheme::dark && ::access(colours.c_str(), R_OK) == 0;
+        if (!plan_file(file, [&](std::string text) {
+                text = with_key_file_setting(text, "Appearance", "custom_palette", dark ? "true" : "false");
+                return dark ? with_key_file_setting(text, "Appearance", "color_scheme_path", colours) : text;
+            }, plan))
+            return false;
+    }
+    return true;
+}
+
+bool plan_scheme(XRefresh& display, Scheme scheme, SwitchPlan& plan)
+{
+    const std::string variant = variant_theme(current_look().gtkTheme, scheme);
+    if (!variant.empty() && !plan_theme(variant, plan))
+        return false;
+    if (scheme == Scheme::default_)
+        plan.ini.emplace_back("gtk-application-prefer-dark-theme", "");
+    else
+        plan.ini.emplace_back("gtk-application-prefer-dark-theme", scheme == Scheme::dark ? "true" : "false");
+    if (!plan_qt(scheme, plan))
+        return false;
+    return plan_gtk3(display, plan);
+}
+
+} // namespace
 
 bool set_scheme(const std::string& word)
 {
-    return tintswap_fails("--scheme=" + word + ": not yet");
+    Scheme scheme = Scheme::default_;
+    parse_scheme(word, scheme);
+    options.gtk3 = true;
+    XRefresh display;
+    std::string error;
+    if (!display.open(error))
+        return tintswap_fails(error + "; nothing changed");
+    SwitchLock lock;
+    if (!lock.take(30, error, "scheme"))
+        return tintswap_fails(error + "; nothing changed");
+    XRefresh::watch(XRefresh::kAnswer);
+    if (lock.superseded())
+        return true;
+    SwitchPlan plan;
+    if (!plan_scheme(display, scheme, plan) || !run_switch(display, plan))
+        return false;
+    SchemeReport report;
+    switch_libadwaita(scheme, report);
+    switch_pekwm(display, scheme, report);
+    if (plan.settings.empty() && scheme == Scheme::dark)
+        say("tintswap: running GTK 3 programs show dark colours when they start again: the theme has no dark variant "
+            "(a theme NAME-dark) to switch them to at once");
+    for (const std::string& part : report.unreached)
+        say("tintswap: not switched: " + part);
+    return !report.failed;
 }

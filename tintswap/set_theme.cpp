@@ -286,7 +286,7 @@ bool run_switch(XRefresh& display, SwitchPlan& plan)
             note_published_theme(display, plan.theme);
         tell_gtk2_programs(display, progress);
     }
-    if (options.gtk3 && plan.survey.managers.empty())
+    if (options.gtk3 && plan.survey.managers.empty() && !plan.settings.empty())
         say("tintswap: no XSETTINGS manager runs for this display, so running GTK 3 and 4 programs take the theme "
             "when they start again. To switch them at once, run xsettingsd (Debian package xsettingsd), for example "
             "from ~/.pekwm/start, and pick the theme again.");
@@ -347,13 +347,21 @@ bool set_theme(std::string theme)
 
     // Everything that can fail is checked before any file is replaced.
     SwitchPlan plan;
-    plan.theme = theme;
-    plan.settings = {theme_setting(theme)};
-    plan.ini = {{"gtk-theme-name", key_file_value(theme)}};
-    const std::string gtk2_dir = options.gtk3 ? gtk2_theme_dir(theme) : dir;
-    if (!gtk2_dir.empty() && !plan_gtkrc(gtk2_dir, plan))
+    if (!plan_theme(theme, plan))
         return false;
     if (options.gtk3 && !plan_gtk3(display, plan))
         return false;
     return run_switch(display, plan);
+}
+
+bool plan_theme(const std::string& theme, SwitchPlan& plan)
+{
+    const std::string dir = theme_folder(theme);
+    if (dir.empty())
+        return false;
+    plan.theme = theme;
+    plan.settings.push_back(theme_setting(theme));
+    plan.ini.emplace_back("gtk-theme-name", key_file_value(theme));
+    const std::string gtk2_dir = options.gtk3 ? gtk2_theme_dir(theme) : dir;
+    return gtk2_dir.empty() || plan_gtkrc(gtk2_dir, plan);
 }

@@ -31,7 +31,8 @@ struct Planned {
 struct SwitchPlan {
     std::string theme;            // the GTK theme picked, or the value of the one setting picked
     std::vector<XSettingPick> settings;  // what the managers are told
-    std::vector<std::pair<std::string, std::string>> ini;  // settings.ini keys and values (as key files hold them)
+    std::vector<std::pair<std::string, std::string>> ini;  // settings.ini keys and values (as key files hold
+                                                           // them); an empty value takes the key out
     bool gtk2 = false;            // files.front() is ~/.gtkrc-2.0
     std::vector<Planned> files;   // in the order they are written
     ManagerSurvey survey;         // --gtk3: the managers to tell
@@ -42,6 +43,11 @@ bool tintswap_fails(const std::string& text);
 
 // ~/.gtkrc-2.0.
 std::string gtkrc_path();
+
+// The files of a switch to the GTK theme `theme` (~/.gtkrc-2.0), and what
+// settings.ini and the managers get (plan.ini, plan.settings); false, with
+// a message, when there is no such theme or a file cannot be replaced.
+bool plan_theme(const std::string& theme, SwitchPlan& plan);
 
 // Writes the plan's files, tells the managers, then the running GTK+ 2.0
 // programs (when the plan rewrites ~/.gtkrc-2.0); false, with a message

@@ -198,10 +198,13 @@ std::string check_manager(XRefresh& display, int screen, unsigned long owner, Se
     return "";
 }
 
+
+} // namespace
+
 // Runs `argv` (no shell) with `bus` as its session bus when given, its
-// output on standard error or nowhere; waits. Its exit status, or -1 when
+// output in `output` when given, else on standard error or nowhere; waits. Its exit status, or -1 when
 // it cannot be started.
-int run_command(const std::vector<std::string>& argv, const std::string& bus, bool debug)
+int run_command(const std::vector<std::string>& argv, const std::string& bus, bool debug, std::string* output)
 {
     std::vector<char*> args;
     for (const std::string& arg : argv)
@@ -218,9 +221,14 @@ int run_command(const std::vector<std::string>& argv, const std::string& bus, bo
     for (std::string& e : env_text)
         env.push_back(e.data());
     env.push_back(nullptr);
+    int pipe_fds[2] = {-1, -1};
+    if (output != nullptr && ::pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (debug)
+    if (output != nullptr)
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    else if (debug)
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -236,6 +244,12 @@ int run_command(const std::vector<std::string>& argv, const std::string& bus, bo
     const int spawned = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (output != nullptr) {
+        ::close(pipe_fds[1]);
+        if (spawned == 0)
+            read_all(pipe_fds[0], *output, 1 << 20);
+        ::close(pipe_fds[0]);
+    }
     if (spawned != 0)
         return -1;
     int status;
@@ -246,7 +260,6 @@ int run_command(const std::vector<std::string>& argv, const std::string& bus, bo
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-} // namespace
 
 ManagerSurvey find_settings_managers(XRefresh& display)
 {

@@ -63,6 +63,10 @@ public:
     // The value of the resource `name` there, "" when it has none.
     std::string resource(const std::string& name);
 
+    // Sets the STRING property `name` (_PEKWM_THEME_VARIANT) on the root of
+    // every screen.
+    void setRootString(const std::string& name, const std::string& value);
+
     // What a display that goes away, or stops answering, ends the run
     // with (status 1): "the X display went away" and `during`, then the
     // switch's `state` ("nothing changed", "written: ...").

@@ -115,3 +115,13 @@ std::string XRefresh::resource(const std::string& name)
         XFree(data);
     return found;
 }
+
+void XRefresh::setRootString(const std::string& name, const std::string& value)
+{
+    auto* display = static_cast<Display*>(mDisplay);
+    const Atom atom = XInternAtom(display, name.c_str(), False);
+    for (int screen = 0; screen < XScreenCount(display); ++screen)
+        XChangeProperty(display, XRootWindow(display, screen), atom, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
+    XSync(display, False);
+}
