@@ -135,8 +135,8 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs of each command")
     parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
-    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons",
-                        help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons")
+    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look",
+                        help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons, look")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -175,6 +175,9 @@ def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
         sorted_menus(work, env, runs, quillfold, floor, flat_sizes)
     if "themes" in only:
         themes(work, env, runs, tintswap, theme_floor, [10] if args.small else [10, 1000])
+    if "look" in only:
+        look_menus(work, env, runs, tintswap, f"{os.path.dirname(theme_floor)}/look_list_floor",
+                   [10] if args.small else [10, 1000])
     if "icons" in only:
         type_icons(work, env, runs, quillfold, floor, flat_sizes[0] if args.small else 100000)
 
@@ -379,6 +382,39 @@ def themes(work, env, runs, tintswap, theme_floor, counts):
         bound = 2.0 if count <= 10 else 1.3
         report(f"tintswap with {count} themes", results, "theme_list_floor",
                [("tintswap --list", bound), ("tintswap --list --gtk3", bound)])
+
+
+def look_home(path, count):
+    """`count` GTK 3 themes, icon themes (an index.theme with Directories)
+    and cursor themes (a cursors/ folder), and a settings.ini."""
+    for i in range(count):
+        os.makedirs(f"{path}/.themes/Theme{i:04d}/gtk-3.0")
+        touch(f"{path}/.themes/Theme{i:04d}/gtk-3.0/gtk.css")
+        os.makedirs(f"{path}/.icons/Icons{i:04d}")
+        with open(f"{path}/.icons/Icons{i:04d}/index.theme", "w") as f:
+            f.write(f"[Icon Theme]\nName=Icons{i:04d}\nInherits=hicolor\nDirectories=16x16/apps\n\n"
+                    "[16x16/apps]\nSize=16\nType=Fixed\n")
+        os.makedirs(f"{path}/.icons/Cursors{i:04d}/cursors")
+    os.makedirs(f"{path}/.config/gtk-3.0")
+    with open(f"{path}/.config/gtk-3.0/settings.ini", "w") as f:
+        f.write("[Settings]\ngtk-theme-name=Theme0001\ngtk-icon-theme-name=Icons0002\n")
+
+
+def look_menus(work, env, runs, tintswap, floor, counts):
+    """tintswap --look against a static program that does the same reading
+    and prints the least menu. No X display, and no system themes: the
+    data folders are an empty prefix for both."""
+    for count in counts:
+        home = f"{work}/look{count}"
+        look_home(home, count)
+        os.makedirs(f"{work}/empty-share", exist_ok=True)
+        lenv = dict(env, HOME=home, XDG_DATA_DIRS=f"{work}/empty-share", GTK_DATA_PREFIX=f"{work}/empty-share")
+        for name in ("DISPLAY", "XDG_DATA_HOME", "XDG_CONFIG_HOME"):
+            lenv.pop(name, None)
+        results = measure({"look_list_floor": [[floor]], "tintswap --look": [[tintswap, "--look"]]}, runs * 5, lenv)
+        report(f"tintswap --look with {count} themes of each kind", results, "look_list_floor",
+               [("tintswap --look", 2.0 if count <= 10 else 1.3)])
+        shutil.rmtree(home)
 
 
 if __name__ == "__main__":
