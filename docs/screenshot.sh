@@ -1,15 +1,19 @@
 #!/bin/sh
-# Makes docs/quillfold-menu.png and docs/quillfold-type-icons.png: the built
-# quillfold in a real PekWM on Xvfb, over a small sample home. Needs xvfb,
-# pekwm, xdotool, imagemagick, papirus-icon-theme and librsvg2-bin.
+# Makes docs/quillfold-menu.png, docs/quillfold-type-icons.png and
+# docs/tintswap-look.png: the built programs in a real PekWM on Xvfb, over a
+# small sample home. Needs xvfb, pekwm, xdotool, imagemagick,
+# papirus-icon-theme, dmz-cursor-theme and librsvg2-bin.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 bin="$top/build/quillfold/quillfold"
+tintswap="$top/build/tintswap/tintswap"
 work=$(mktemp -d)
 trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 
 home="$work/home/you"
 mkdir -p "$home/.pekwm" "$home/Documents/Music/Albums" "$home/Documents/Photos/2026" "$home/Documents/Letters"
+mkdir -p "$home/.config/gtk-3.0"
+printf '[Settings]\ngtk-icon-theme-name=Papirus\ngtk-cursor-theme-name=DMZ-White\n' > "$home/.config/gtk-3.0/settings.ini"
 for f in "Music/intro.ogg" "Photos/beach.jpg" "Photos/snow day.png" "report.pdf" "notes.txt" \
          "budget 2027.ods" "it's a draft.odt" "todo~"; do
     : > "$home/Documents/$f"
@@ -42,6 +46,9 @@ RootMenu = "Pekwm" {
     Submenu = "Home" {
         Entry { Actions = "Dynamic $bin -l 2 -m pcmanfm -e xdg-open $home/Documents" }
     }
+    Submenu = "Look" {
+        Entry { Actions = "Dynamic $tintswap --look" }
+    }
     Submenu = "With icons" {
         Entry { Actions = "Dynamic $bin --type-icons --icon-theme=Papirus --terminal=xterm -m pcmanfm -e xdg-open $home/Documents" }
     }
@@ -67,8 +74,16 @@ echo "wrote docs/quillfold-menu.png"
 
 xdotool key Escape Escape Escape Escape; sleep 0.4
 xdotool key super+r; sleep 0.4
-xdotool key Down Down Right; sleep 0.8
+xdotool key Down Down Down Right; sleep 0.8
 xdotool key Right; sleep 0.6
 import -window root "$work/icons.png"
 convert "$work/icons.png" -trim +repage -bordercolor black -border 12 "$top/docs/quillfold-type-icons.png"
 echo "wrote docs/quillfold-type-icons.png"
+
+xdotool key Escape Escape Escape Escape; sleep 0.4
+xdotool key super+r; sleep 0.4
+xdotool key Down Down Right; sleep 0.8
+xdotool key Right; sleep 0.6
+import -window root "$work/look.png"
+convert "$work/look.png" -trim +repage -bordercolor black -border 12 "$top/docs/tintswap-look.png"
+echo "wrote docs/tintswap-look.png"

@@ -9,9 +9,13 @@ _tintswap()
         mapfile -t COMPREPLY < <(compgen -W "0.1 0.2 0.3 0.4" -- "$cur")
         return
     fi
+    if [[ $prev == --scheme ]] || [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --scheme ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "dark light default" -- "$cur")
+        return
+    fi
     local gtk3= word
     for word in "${COMP_WORDS[@]}"; do
-        [[ $word == -3 || $word == --gtk3 ]] && gtk3=--gtk3
+        [[ $word == -3 || $word == --gtk3 || $word == --icons || $word == --cursors ]] && gtk3=$word
     done
     if [[ $prev == -s || $prev == --set ]]; then
         # What was typed so far, without the shell's quoting of it.
@@ -28,7 +32,7 @@ _tintswap()
         return
     fi
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu -3 --gtk3 --pekwm --debug --help --usage --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu -3 --gtk3 --look --icons --cursors --scheme --pekwm --debug --help --usage --version" -- "$cur")
     fi
 }
 complete -F _tintswap tintswap

@@ -8,6 +8,11 @@ function __tintswap_themes
     if contains -- --gtk3 (commandline -opc); or contains -- -3 (commandline -opc)
         set gtk3 --gtk3
     end
+    for kind in --icons --cursors
+        if contains -- $kind (commandline -opc)
+            set gtk3 $kind
+        end
+    end
     # --no-menu prints a name with control characters as a $'...' word,
     # which fish cannot read back: those are left out.
     command $program --no-menu $gtk3 2>/dev/null | string match -v -- "\$'*"
@@ -19,6 +24,10 @@ complete -c tintswap -s s -l set -x -a '(__tintswap_themes)' -d 'Switch to this 
 complete -c tintswap -s l -l list -d 'Print the menu of the installed themes'
 complete -c tintswap -l no-menu -d 'List the theme names, one a line'
 complete -c tintswap -s 3 -l gtk3 -d 'GTK 3 and 4 themes too'
+complete -c tintswap -l look -d 'Print the menu of the whole look'
+complete -c tintswap -l icons -d 'Icon themes instead of GTK themes'
+complete -c tintswap -l cursors -d 'Cursor themes instead of GTK themes'
+complete -c tintswap -l scheme -x -a 'dark light default' -d "Switch to dark, light or the theme's own colours"
 complete -c tintswap -l pekwm -x -a '0.1 0.2 0.3 0.4' -d 'Write the menu for this PekWM version'
 complete -c tintswap -l debug -d 'Write debug information on standard error'
 complete -c tintswap -s '?' -l help -d 'Print the help'

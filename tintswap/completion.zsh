@@ -7,6 +7,8 @@ _tintswap_themes()
   local -a themes gtk3
   local line
   (( ${words[(I)-3|--gtk3]} )) && gtk3=(--gtk3)
+  (( ${words[(I)--icons]} )) && gtk3=(--icons)
+  (( ${words[(I)--cursors]} )) && gtk3=(--cursors)
   # --no-menu prints a name with control characters as a $'...' word.
   for line in "${(@f)$(_call_program themes ${(q)words[1]} --no-menu $gtk3 2>/dev/null)}"; do
     [[ -n $line ]] || continue
@@ -26,6 +28,10 @@ _arguments -s -S \
   '(-l --list)'{-l,--list}'[print the menu of the installed themes]' \
   '--no-menu[list the theme names, one a line]' \
   '(-3 --gtk3)'{-3,--gtk3}'[GTK 3 and 4 themes too]' \
+  '--look[print the menu of the whole look]' \
+  '(--cursors)--icons[icon themes instead of GTK themes]' \
+  '(--icons)--cursors[cursor themes instead of GTK themes]' \
+  '--scheme=[switch to dark, light or the theme'\''s own colours]:scheme:(dark light default)' \
   '--pekwm=[write the menu for this PekWM version]:version:(0.1 0.2 0.3 0.4)' \
   '--debug[write debug information on standard error]' \
   '(- *)'{-\?,--help}'[print the help]' \

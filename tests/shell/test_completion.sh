@@ -57,7 +57,11 @@ expect_eq "tintswap theme with a quote" "$(complete_words _tintswap "$tintswap" 
 expect_eq "tintswap theme with a newline" "$(complete_words _tintswap "$tintswap" -s '')" \
     $'$\'two\\nlines\'\nBlue\nBlue\\ Dark\nGreen\nit\\\'s\\ red'
 expect_eq "tintswap theme with a newline, begun" "$(complete_words _tintswap "$tintswap" -s "\$'t")" "\$'two\\nlines'"
-expect_eq "tintswap options" "$(complete_words _tintswap "$tintswap" --s)" "--set"
+expect_eq "tintswap options" "$(complete_words _tintswap "$tintswap" --s)" $'--scheme\n--set'
+expect_eq "tintswap schemes" "$(complete_words _tintswap "$tintswap" --scheme = d)" $'dark\ndefault'
+mkdir -p "$work/home/.icons/My Icons"
+printf '[Icon Theme]\nDirectories=16x16/apps\n' > "$work/home/.icons/My Icons/index.theme"
+expect_eq "tintswap icon themes" "$(complete_words _tintswap "$tintswap" --icons -s My)" 'My\ Icons'
 expect_eq "tintswap PekWM versions" "$(complete_words _tintswap "$tintswap" --pekwm = 0.)" $'0.1\n0.2\n0.3\n0.4'
 
 # zsh: a real interactive zsh asked for the completions of each line.
