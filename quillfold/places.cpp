@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "dirscan.hpp"
+#include "file_uri.hpp"
 #include "fspath.hpp"
 #include "helpers.hpp"
 #include "ls_menu.hpp"
@@ -20,40 +21,6 @@
 #include "xdg_dirs.hpp"
 
 namespace {
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// %XX decoded as GLib decodes file URIs, which every GTK file chooser
-// reads: false for a "%" without two hex digits after it, an encoded NUL
-// or "/" (GLib refuses both), or a raw NUL.
-bool percent_decoded(const std::string& text, std::string& out)
-{
-    out.clear();
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\0')
-            return false;
-        if (text[i] != '%') {
-            out += text[i];
-            continue;
-        }
-        int high = i + 2 < text.size() ? hex_value(text[i + 1]) : -1;
-        int low = i + 2 < text.size() ? hex_value(text[i + 2]) : -1;
-        if (high < 0 || low < 0 || (high == 0 && low == 0) || (high == 2 && low == 15))
-            return false;
-        out += static_cast<char>(high * 16 + low);
-        i += 2;
-    }
-    return true;
-}
 
 // The name that the folder's own listing has for it ("home" for
 // "/home/", "/" for "//").
@@ -76,18 +43,12 @@ void parse_bookmark(std::string line, std::vector<Place>& places, std::vector<st
     const std::size_t blank = line.find(' ');
     const std::string uri = line.substr(0, blank);
     std::string label = blank == std::string::npos ? "" : line.substr(blank + 1);
-    std::string rest;
-    if (uri.compare(0, 8, "file:///") == 0)
-        rest = uri.substr(7);
-    else if (uri.compare(0, 17, "file://localhost/") == 0)
-        rest = uri.substr(16);
-    else {
+    if (uri.compare(0, 8, "file:///") != 0 && uri.compare(0, 17, "file://localhost/") != 0) {
         notes.push_back("bookmark left out, not a local folder: " + line);
         return;
     }
     std::string path;
-    // GLib refuses a "#" in a local file URI (a fragment of it).
-    if (rest.find('#') != std::string::npos || !percent_decoded(rest, path) || label.find('\0') != std::string::npos) {
+    if (!local_path_of_uri(uri, path) || label.find('\0') != std::string::npos) {
         notes.push_back("bookmark left out, not a path: " + line);
         return;
     }
