@@ -12,6 +12,7 @@
 #include "menu.hpp"
 #include "pekwm_version.hpp"
 #include "places.hpp"
+#include "recent.hpp"
 #include "say.hpp"
 #include "sort_order.hpp"
 #include "start_path.hpp"
@@ -72,10 +73,11 @@ int main(int argc, char** argv)
     std::optional<TypeIcons> typeIcons;
     if (options.type_icons)
         RunTypeIcons = &typeIcons.emplace(options.icon_theme, options.icon_size, options.debug);
-    if (options.places) {
-        const std::string title = options.title.empty() ? "Places" : shown_name(options.title);
+    if (options.places || options.recent) {
+        const std::string title =
+            !options.title.empty() ? shown_name(options.title) : options.places ? "Places" : kRecentFilesLabel;
         MainMenu = new Menu(title, "");
-        if (!addPlaces(MainMenu->makeSubMenu(title, "")))
+        if (!(options.places ? addPlaces : addRecentFiles)(MainMenu->makeSubMenu(title, "")))
             return 1;
     } else {
         listStartFolder();

@@ -47,6 +47,8 @@ const argp_option opts[] = {
     {"icon-theme", 10, "NAME", 0,
      "With --type-icons: the icon theme. Default: the one GTK is set to, else hicolor.", 0},
     {"icon-size", 11, "PIXELS", 0, "With --type-icons: the size of the icons looked for. Default: 16.", 0},
+    {"recent", 12, nullptr, 0,
+     "List the recently used files (those GTK programs record), newest first, instead of a DIRECTORY.", 0},
     {nullptr, 0, nullptr, 0, nullptr, 0},
 };
 
@@ -119,6 +121,7 @@ error_t parse_opt(int key, char* arg, argp_state* state)
             argp_error(state, "--icon-theme: '%s' is not the name of an icon theme (a folder under icons/)", arg);
         args->icon_theme = arg;
         break;
+    case 12: args->recent = true; break;
     case 11:
         args->icon_size = whole_number(state, "--icon-size", arg);
         if (args->icon_size < 1 || args->icon_size > 1024)
@@ -132,7 +135,11 @@ error_t parse_opt(int key, char* arg, argp_state* state)
     case ARGP_KEY_END:
         if (args->places && state->arg_num > 0)
             argp_error(state, "--places lists the places; '%s' is a DIRECTORY too", args->path.c_str());
-        if (state->arg_num == 0 && !args->places)
+        if (args->recent && state->arg_num > 0)
+            argp_error(state, "--recent lists the recent files; '%s' is a DIRECTORY too", args->path.c_str());
+        if (args->recent && args->places)
+            argp_error(state, "--recent and --places: one menu at a time (the places menu has the recent files)");
+        if (state->arg_num == 0 && !args->places && !args->recent)
             argp_usage(state);
         if (!args->type_icons && (!args->icon_theme.empty() || args->icon_size != 16))
             argp_error(state, "--icon-theme and --icon-size choose the icons of --type-icons; add it");
@@ -160,7 +167,7 @@ std::string long_option(const char* option, const std::string& value)
 
 } // namespace
 
-static const struct argp argp = {opts, parse_opt, "DIRECTORY\n--places", "Directory menu utility for PekWM.",
+static const struct argp argp = {opts, parse_opt, "DIRECTORY\n--places\n--recent", "Directory menu utility for PekWM.",
                                  nullptr, nullptr, nullptr};
 
 int parse_opt(int argc, char** argv)

@@ -28,6 +28,7 @@ struct arguments {
     bool type_icons = false;       // --type-icons: each entry's icon by its type
     std::string icon_theme;        // --icon-theme: empty: the user's GTK setting
     int icon_size = 16;            // --icon-size, in pixels
+    bool recent = false;           // --recent: the recently used files, not a DIRECTORY
 };
 
 extern arguments options;

@@ -15,6 +15,7 @@
 #include "ls_menu.hpp"
 #include "ls_options.hpp"
 #include "quote.hpp"
+#include "recent.hpp"
 #include "say.hpp"
 #include "start_path.hpp"
 #include "type_icons.hpp"
@@ -170,5 +171,7 @@ bool addPlaces(Menu* menu)
         menu->addDynamicEntry(shown_name(place.label), command + " --title=" + shell_quote(place.label),
                               shell_quote(place.path), typeIcon.empty() ? icon : typeIcon, false);
     }
+    const std::string recentIcon = RunTypeIcons != nullptr ? RunTypeIcons->role(IconRole::recent) : "";
+    menu->addDynamicEntry(shown_name(kRecentFilesLabel), command + " --recent", "", recentIcon, false);
     return true;
 }

@@ -264,6 +264,8 @@ struct TypeIcons::State {
             return {{"utilities-terminal", "terminal"}};
         if (need == "error")
             return {{"dialog-error"}, {"dialog-warning"}};
+        if (need == "recent")
+            return {{"document-open-recent", "folder-recent"}, {"folder"}};
         return {{"folder"}};
     }
 
@@ -382,6 +384,7 @@ std::string TypeIcons::role(IconRole role)
     switch (role) {
     case IconRole::open_folder: return mState->icon("open");
     case IconRole::terminal: return mState->icon("terminal");
+    case IconRole::recent: return mState->icon("recent");
     case IconRole::error: break;
     }
     return mState->icon("error");

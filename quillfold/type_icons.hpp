@@ -14,6 +14,7 @@ enum class IconRole {
     open_folder,  // "Open in ...", "No items, open with ...", "Not all files shown, ..."
     terminal,     // "Terminal here"
     error,        // an entry that says what went wrong
+    recent,       // the places menu's "Recent files"
 };
 
 class TypeIcons {

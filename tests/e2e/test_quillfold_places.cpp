@@ -1,5 +1,5 @@
 // --places: the home folder and the GTK bookmarks, each a nested menu of
-// that folder with the run's settings.
+// that folder with the run's settings, then the recent files.
 #include <gtest/gtest.h>
 
 #include "quillfold_fixture.hpp"
@@ -65,7 +65,7 @@ TEST(Places, HomeThenEachLocalFolderBookmark)
                   "file://localhost" + home + "/caf%C3%A9%20it's%20$x");  // no line end at the end
     Places menu = places(home, {"--debug"});
     EXPECT_EQ(menu.run.status, 0);
-    EXPECT_EQ(menu.labels, (std::vector<std::string>{"someone", "Work stuff", "music", "caf\xc3\xa9 it's $x"}));
+    EXPECT_EQ(menu.labels, (std::vector<std::string>{"someone", "Work stuff", "music", "caf\xc3\xa9 it's $x", "Recent files"}));
     for (const std::string& note : std::vector<std::string>
          {"# bookmark left out, not a local folder: sftp://host/srv Remote",
           "# bookmark left out, no such folder: /no/such/folder", "# bookmark left out, no such folder: " + home + "/a file",
@@ -83,12 +83,12 @@ TEST(Places, WithoutBookmarksTheHomeFolderAlone)
 {
     TempDir tmp;
     std::string home = tmp.mkdir("h");
-    EXPECT_EQ(places(home).labels, (std::vector<std::string>{"h"}));
+    EXPECT_EQ(places(home).labels, (std::vector<std::string>{"h", "Recent files"}));
     tmp.mkdir("h/.config");
     tmp.mkdir("h/.config/gtk-3.0");
     tmp.write("h/.config/gtk-3.0/bookmarks", "");
     Places empty = places(home);
-    EXPECT_EQ(empty.labels, (std::vector<std::string>{"h"}));
+    EXPECT_EQ(empty.labels, (std::vector<std::string>{"h", "Recent files"}));
     EXPECT_EQ(empty.run.status, 0);
 }
 
@@ -103,7 +103,7 @@ TEST(Places, XdgConfigHomeAndSettingsGoToEachPlace)
         tmp.write(std::string("work/") + name);
     tmp.write("config/gtk-3.0/bookmarks", "file://" + work + "\n");
     Places menu = places(home, {"--sort=natural", "-m", "pcmanfm"}, config);
-    EXPECT_EQ(menu.labels, (std::vector<std::string>{"h", "work"}));
+    EXPECT_EQ(menu.labels, (std::vector<std::string>{"h", "work", "Recent files"}));
     EXPECT_EQ(opened(menu, "work"), (std::vector<std::string>{"work", "Open in pcmanfm", "a", "b9", "b10"}));
 }
 
@@ -138,20 +138,20 @@ TEST(Places, BigOrOddFilesPathsAndTitle)
     while (padding.size() < (3u << 20))
         padding += "file:///no/such/folder/of/the/padding\n";
     tmp.write("home/.config/gtk-3.0/bookmarks", padding + "file://" + work + " Last\n");
-    EXPECT_EQ(places(home).labels, (std::vector<std::string>{"home", "Last"}));
+    EXPECT_EQ(places(home).labels, (std::vector<std::string>{"home", "Last", "Recent files"}));
 
     tmp.write("home/.config/gtk-3.0/bookmarks", "file://" + work + "//\nfile://" + work + "/.\n");
     Places slashes = places(home + "/", {"--title=Mine"});
-    EXPECT_EQ(slashes.labels, (std::vector<std::string>{"home", "work", "work"}));
+    EXPECT_EQ(slashes.labels, (std::vector<std::string>{"home", "work", "work", "Recent files"}));
     EXPECT_EQ(listed_directory(slashes.run.out).value, "Mine");
 
     // One line of 20 MB is no bookmark, and is not held whole.
     tmp.write("home/.config/gtk-3.0/bookmarks", "file://" + work + std::string(20u << 20, 'x') + "\nfile://" + work + "\n");
     Places huge = places(home, {"--debug"});
-    EXPECT_EQ(huge.labels, (std::vector<std::string>{"home", "work"}));
+    EXPECT_EQ(huge.labels, (std::vector<std::string>{"home", "work", "Recent files"}));
     EXPECT_NE(huge.run.err.find("# bookmark left out, a line of more than 65536 bytes\n"), std::string::npos);
 
     std::remove((tmp / "home/.config/gtk-3.0/bookmarks").c_str());
     tmp.mkfifo("home/.config/gtk-3.0/bookmarks");
-    EXPECT_EQ(places(home).labels, (std::vector<std::string>{"home"}));
+    EXPECT_EQ(places(home).labels, (std::vector<std::string>{"home", "Recent files"}));
 }
