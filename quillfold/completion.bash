@@ -30,7 +30,7 @@ _quillfold()
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     local options="-l --levels -f --files -n --length -m --fman -e --exec -h --hidden
         -t --temp -d --no-dynamic --folder-icon --file-icon -c --as-command -i --use-icons
-        --pekwm --sort --terminal --places --title --type-icons --icon-theme --icon-size
+        --pekwm --sort --terminal --places --recent --title --type-icons --icon-theme --icon-size
         --debug --help --usage --version"
     COMPREPLY=()
     if _pekwm_version_wanted; then

@@ -17,7 +17,8 @@ _arguments -s -S \
   '--pekwm=[write the menu for this PekWM version]:version:(0.1 0.2 0.3 0.4)' \
   '--sort=[order of folders and of files]:key:((none\:"as the folder lists them" name\:"the locale'\''s collation" natural\:"numbers by value, case ignored" time\:"newest first"))' \
   '--terminal=[add "Terminal here", which starts this command in the folder]:terminal:_cmdstring' \
-  '(1)--places[list the home folder and the GTK bookmarks]' \
+  '(1 --recent)--places[list the home folder and the GTK bookmarks]' \
+  '(1 --places)--recent[list the recently used files]' \
   '--title=[title of the folder'\''s menu]:title:' \
   '--type-icons[give each entry the icon of its type]' \
   '--icon-theme=[icon theme of --type-icons]:icon theme:_path_files -/ -W "(${XDG_DATA_HOME:-$HOME/.local/share}/icons $HOME/.icons /usr/local/share/icons /usr/share/icons)"' \
@@ -26,4 +27,4 @@ _arguments -s -S \
   '(- *)'{-\?,--help}'[print the help]' \
   '(- *)--usage[print a short usage message]' \
   '(- *)'{-V,--version}'[print the version]' \
-  '(--places)1:directory:_directories'
+  '(--places --recent)1:directory:_directories'

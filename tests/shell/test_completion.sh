@@ -36,6 +36,7 @@ expect_eq "quillfold sort keys" "$(complete_words _quillfold quillfold --sort = 
 expect_eq "quillfold sort key begun" "$(complete_words _quillfold quillfold --sort na)" $'name\nnatural'
 expect_eq "quillfold terminal is a command" "$(complete_words _quillfold quillfold --terminal = bas | grep -x -m1 bash)" "bash"
 expect_eq "quillfold --p options" "$(complete_words _quillfold quillfold --p)" $'--pekwm\n--places'
+expect_eq "quillfold --r options" "$(complete_words _quillfold quillfold --r)" "--recent"
 expect_eq "quillfold icon themes" "$(complete_words _quillfold quillfold --icon-theme = hic)" "hicolor"
 expect_eq "quillfold --icon options" "$(complete_words _quillfold quillfold --icon)" $'--icon-size\n--icon-theme'
 
