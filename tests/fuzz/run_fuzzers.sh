@@ -16,7 +16,7 @@ seconds="${2:-${FUZZ_SECONDS:-60}}"
 shift $(( $# >= 2 ? 2 : 1 ))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(gtkrc gtk3_settings places ls_options gtk_options menu_names mime_globs)
+  targets=(gtkrc gtk3_settings places ls_options gtk_options menu_names mime_globs recent)
 fi
 
 bin_dir=""
