@@ -8,8 +8,11 @@
 //
 // Invariants:
 //  1. parse_opt takes the command line exactly when the documented rules
-//     say (a PekWM version for --pekwm; no other words), and then holds
-//     the values given, the last of each winning.
+//     say (a PekWM version for --pekwm; dark, light or default for
+//     --scheme; --look alone, with -c, --pekwm and --debug; one of --icons
+//     and --cursors; --scheme without -s, -l, --no-menu and the kinds; no
+//     other words), and then holds the values given, the last of each
+//     winning.
 //  2. For every PekWM release, static or dynamic, with or without --gtk3:
 //     the menu has the theme's entry exactly when the theme may be listed
 //     (for --gtk3, when GTK 3's settings can hold the name: UTF-8 without
@@ -50,7 +53,8 @@ int parse(int argc, char** argv)
 bool same(const arguments& a, const arguments& b)
 {
     return a.command == b.command && a.theme_name == b.theme_name && a.list == b.list && a.debug == b.debug &&
-           a.no_menu == b.no_menu && a.pekwm == b.pekwm && a.gtk3 == b.gtk3;
+           a.no_menu == b.no_menu && a.pekwm == b.pekwm && a.gtk3 == b.gtk3 && a.look == b.look &&
+           a.icons == b.icons && a.cursors == b.cursors && a.scheme == b.scheme;
 }
 
 std::string describe(const std::vector<std::string>& argv, const ArgpRun& run)
@@ -66,7 +70,7 @@ void command_line(FuzzedDataProvider& fdp)
     bool ok = true;
     const int count = fdp.ConsumeIntegralInRange(0, 8);
     for (int k = 0; k < count; ++k) {
-        switch (fdp.ConsumeIntegralInRange(0, 7)) {
+        switch (fdp.ConsumeIntegralInRange(0, 11)) {
         case 0:
             argv.push_back(fdp.ConsumeBool() ? "-c" : "--command");
             expected.command = true;
@@ -122,6 +126,33 @@ void command_line(FuzzedDataProvider& fdp)
                 expected.pekwm = pekwm_version_name(read.value_or(PekwmVersion::v0_1));
             break;
         }
+        case 7:
+            argv.push_back("--look");
+            expected.look = expected.gtk3 = true;
+            break;
+        case 8:
+            argv.push_back("--icons");
+            expected.icons = true;
+            break;
+        case 9:
+            argv.push_back("--cursors");
+            expected.cursors = true;
+            break;
+        case 10: {
+            static const char* const kinds[] = {"dark", "light", "default", "Dark", ""};
+            const std::string kind = kinds[fdp.ConsumeIntegralInRange(0, 4)];
+            if (fdp.ConsumeBool()) {
+                argv.push_back("--scheme=" + kind);
+            } else {
+                argv.push_back("--scheme");
+                argv.push_back(kind);
+            }
+            if (kind == "Dark" || kind.empty())
+                ok = false;
+            else
+                expected.scheme = kind;
+            break;
+        }
         default: {
             std::string word = take_string(fdp, 12);
             if (!word.empty() && word[0] == '-')
@@ -131,6 +162,14 @@ void command_line(FuzzedDataProvider& fdp)
         }
         }
     }
+    // The kinds of menu and switch that go together.
+    if (expected.icons && expected.cursors)
+        ok = false;
+    if (expected.look && (expected.icons || expected.cursors || !expected.theme_name.empty() || expected.no_menu))
+        ok = false;
+    if (!expected.scheme.empty() &&
+        (expected.icons || expected.cursors || expected.look || !expected.theme_name.empty() || expected.list))
+        ok = false;
     options = arguments{};
     const ArgpRun run = run_parser(parse, argv);
     FUZZ_CHECK(run.ended == !ok, std::string(ok ? "refused" : "took") + " a command line that the rules " +
