@@ -28,5 +28,7 @@ bool names_a_theme(const std::string& rc);
 
 // The rc text with each `setting` (gtk-icon-theme-name...) that GTK+ reads
 // in it set to `value`, else with a line that sets it added at the end;
-// every other byte, include statements too, as it was.
+// every other byte, include statements too, as it was (but an include
+// between a setting's name and its value, which GTK+ would stop at: it is
+// commented out, as the theme's switch does).
 std::string with_rc_setting(const std::string& rc, const std::string& setting, const std::string& value);

@@ -68,6 +68,27 @@ std::vector<std::string> qt_configs()
     return files;
 }
 
+// libXcursor splits Inherits at blanks, "," and ";", and reads no escape.
+bool xcursor_can_name(const std::string& name)
+{
+    return name.find_first_of(" \t,;") == std::string::npos;
+}
+
+// A value as Qt's settings files read one back: quoted, with "\" before
+// '"' and "\", when it holds what they would take apart.
+std::string qt_value(const std::string& value)
+{
+    if (value.find_first_of("\"\\,;=#") == std::string::npos && value.front() != ' ' && value.back() != ' ')
+        return value;
+    std::string quoted = "\"";
+    for (char c : value) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
 bool plan_look(XRefresh& display, LookKind kind, const std::string& name, SwitchPlan& plan)
 {
     const KindWords w = words(kind);
@@ -78,17 +99,20 @@ bool plan_look(XRefresh& display, LookKind kind, const std::string& name, Switch
     if (!plan_file(gtkrc_path(), [&](const std::string& old) { return with_rc_setting(old, setting, name); }, plan))
         return false;
     plan.gtk2 = true;
-    if (kind == LookKind::cursors) {
+    const std::string pointer = path_join(HomePath, ".icons/default/index.theme");
+    if (kind == LookKind::cursors && xcursor_can_name(name)) {
         // What X programs that follow no XSETTINGS take at their start.
-        const std::string pointer = path_join(HomePath, ".icons/default/index.theme");
         if (!plan_file(pointer, [&](const std::string& old) {
-                return with_key_file_setting(old, "Icon Theme", "Inherits", key_file_value(name));
+                return with_key_file_setting(old, "Icon Theme", "Inherits", name);
             }, plan))
             return false;
+    } else if (kind == LookKind::cursors) {
+        say("tintswap: " + pointer + " is left as it was: libXcursor reads no theme name with a blank, ',' or ';' "
+            "there, so X programs that follow neither XSETTINGS nor the Xcursor.theme resource keep their cursors");
     } else {
         for (const std::string& file : qt_configs()) {
             if (!plan_file(file, [&](const std::string& old) {
-                    return with_key_file_setting(old, "Appearance", "icon_theme", name);
+                    return with_key_file_setting(old, "Appearance", "icon_theme", qt_value(name));
                 }, plan))
                 return false;
         }

@@ -228,6 +228,8 @@ int run_command(const std::vector<std::string>& argv, const std::string& bus, bo
     posix_spawn_file_actions_init(&actions);
     if (output != nullptr)
         posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    if (output != nullptr && !debug)  // a question's complaints are its answer
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     else if (debug)
         posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
     else

@@ -149,3 +149,63 @@ TEST(Gtkrc, OtherToolsLinesNameThePick)
     // Without a name, the setting stays as it was.
     EXPECT_EQ(clean_rc("gtk-theme-name=\"Old\"\n", nullptr), "gtk-theme-name=\"Old\"\n");
 }
+
+// One setting of the look set, wherever GTK+ reads it as a setting; every
+// other byte kept, include statements too; else a line added at the end.
+TEST(Gtkrc, SettingTakesTheNewValue)
+{
+    const std::string icons = "gtk-icon-theme-name";
+    const std::pair<std::string, std::string> cases[] = {
+        {"gtk-icon-theme-name = \"Old\"\n", "gtk-icon-theme-name = \"New\"\n"},
+        {"gtk-icon-theme-name=\"Old\"\n", "gtk-icon-theme-name=\"New\"\n"},
+        {"gtk-icon-theme-name: \"Old\"\n", "gtk-icon-theme-name: \"New\"\n"},
+        {"gtk-icon-theme-name = 'Old'\n", "gtk-icon-theme-name = \"New\"\n"},
+        {"gtk-icon-theme-name = \"O\\\"l\\\\d\"\n", "gtk-icon-theme-name = \"New\"\n"},
+        {"gtk_icon_theme_name = \"Old\"\n", "gtk_icon_theme_name = \"New\"\n"},
+        {"gtk-icon_theme-name = \"Old\"\n", "gtk-icon_theme-name = \"New\"\n"},
+        {"  gtk-icon-theme-name\t=\t\"Old\" # mine\n", "  gtk-icon-theme-name\t=\t\"New\" # mine\n"},
+        // Over lines and comments, as GTK+'s scanner reads it.
+        {"gtk-icon-theme-name =\n  \"Old\"\n", "gtk-icon-theme-name =\n  \"New\"\n"},
+        {"gtk-icon-theme-name\n= \"Old\"\n", "gtk-icon-theme-name\n= \"New\"\n"},
+        {"gtk-icon-theme-name /* was */ = # x\n \"Old\"\n", "gtk-icon-theme-name /* was */ = # x\n \"New\"\n"},
+        // Each time it is set.
+        {"gtk-icon-theme-name=\"A\"\nx=1\ngtk-icon-theme-name=\"B\"\n",
+         "gtk-icon-theme-name=\"New\"\nx=1\ngtk-icon-theme-name=\"New\"\n"},
+        {"gtk-font-name = \"Sans\" gtk-icon-theme-name = \"Old\" gtk-key-theme-name = \"Emacs\"\n",
+         "gtk-font-name = \"Sans\" gtk-icon-theme-name = \"New\" gtk-key-theme-name = \"Emacs\"\n"},
+        // Other settings and the include statements as they were.
+        {"include \"/usr/share/themes/T/gtk-2.0/gtkrc\"\ngtk-icon-theme-name=\"Old\"\ninclude \"/h/.gtkrc-2.0.mine\"\n",
+         "include \"/usr/share/themes/T/gtk-2.0/gtkrc\"\ngtk-icon-theme-name=\"New\"\ninclude \"/h/.gtkrc-2.0.mine\"\n"},
+        {"gtk-icon-theme-name = \"Old\"\r\ngtk-font-name = \"Sans 10\"\r\n",
+         "gtk-icon-theme-name = \"New\"\r\ngtk-font-name = \"Sans 10\"\r\n"},
+        {"gtk-theme-name=\"Old\"\ngtk-icon-theme-name=\"Old\"\n", "gtk-theme-name=\"Old\"\ngtk-icon-theme-name=\"New\"\n"},
+        // Not a setting of its own: untouched, and the setting added.
+        {"# gtk-icon-theme-name = \"Old\"\n", "# gtk-icon-theme-name = \"Old\"\ngtk-icon-theme-name = \"New\"\n"},
+        {"/* gtk-icon-theme-name = \"Old\"\n */\n",
+         "/* gtk-icon-theme-name = \"Old\"\n */\ngtk-icon-theme-name = \"New\"\n"},
+        {"gtk-key-theme-name = \"gtk-icon-theme-name = \\\"Old\\\"\"\n",
+         "gtk-key-theme-name = \"gtk-icon-theme-name = \\\"Old\\\"\"\ngtk-icon-theme-name = \"New\"\n"},
+        {"x = 'gtk-icon-theme-name = \"Old\"'\n", "x = 'gtk-icon-theme-name = \"Old\"'\ngtk-icon-theme-name = \"New\"\n"},
+        {"my-gtk-icon-theme-name = \"Old\"\n", "my-gtk-icon-theme-name = \"Old\"\ngtk-icon-theme-name = \"New\"\n"},
+        {"gtk-icon-theme-name-x = \"Old\"\n", "gtk-icon-theme-name-x = \"Old\"\ngtk-icon-theme-name = \"New\"\n"},
+        {"gtk-icon-theme-name = \"Old\n", "gtk-icon-theme-name = \"Old\ngtk-icon-theme-name = \"New\"\n"},
+        // Absent: a line at the end, in the file's line ends.
+        {"", "gtk-icon-theme-name = \"New\"\n"},
+        {"gtk-font-name = \"Sans 10\"\n", "gtk-font-name = \"Sans 10\"\ngtk-icon-theme-name = \"New\"\n"},
+        {"gtk-font-name = \"Sans 10\"", "gtk-font-name = \"Sans 10\"\ngtk-icon-theme-name = \"New\"\n"},
+        {"gtk-font-name = \"Sans 10\"\r\n", "gtk-font-name = \"Sans 10\"\r\ngtk-icon-theme-name = \"New\"\r\n"},
+        {"gtk-font-name = \"Sans 10\"\r\nx = 1", "gtk-font-name = \"Sans 10\"\r\nx = 1\r\ngtk-icon-theme-name = \"New\"\r\n"},
+        {"include \"/t/gtk-2.0/gtkrc\"" + kMarker + "\n\n",
+         "include \"/t/gtk-2.0/gtkrc\"" + kMarker + "\n\ngtk-icon-theme-name = \"New\"\n"},
+        {"include \"/a/gtkrc\"\n", "include \"/a/gtkrc\"\ngtk-icon-theme-name = \"New\"\n"},
+    };
+    for (const auto& [before, after] : cases)
+        EXPECT_EQ(with_rc_setting(before, icons, "New"), after) << before;
+    // The value as a GTK+ string; the same for the cursor theme.
+    EXPECT_EQ(with_rc_setting("", icons, "it's \"x\" $y \\"), "gtk-icon-theme-name = \"it's \\\"x\\\" $y \\\\\"\n");
+    EXPECT_EQ(with_rc_setting("gtk-icon-theme-name = \"I\"\ngtk-cursor-theme-name='C'\n", "gtk-cursor-theme-name", "D"),
+              "gtk-icon-theme-name = \"I\"\ngtk-cursor-theme-name=\"D\"\n");
+    // A second switch changes nothing more.
+    const std::string once = with_rc_setting("gtk-font-name = \"Sans\"", icons, "New");
+    EXPECT_EQ(with_rc_setting(once, icons, "New"), once);
+}
