@@ -1,7 +1,10 @@
 // A GTK 3 program for the tests: shows a window and prints its background
-// colour at start and each time its style changes.
+// colour at start and each time its style changes. With --look it also
+// prints "icons NAME" and "cursors NAME", its icon and cursor theme
+// settings, at start and each time they change.
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 
 static void print_colour(GtkWidget* widget)
 {
@@ -28,9 +31,26 @@ static gboolean on_mapped(GtkWidget* widget, GdkEvent*, gpointer)
     return FALSE;
 }
 
+static void print_look(GtkSettings* settings, GParamSpec*, gpointer)
+{
+    gchar* icons = NULL;
+    gchar* cursors = NULL;
+    g_object_get(settings, "gtk-icon-theme-name", &icons, "gtk-cursor-theme-name", &cursors, NULL);
+    printf("icons %s\ncursors %s\n", icons ? icons : "", cursors ? cursors : "");
+    fflush(stdout);
+    g_free(icons);
+    g_free(cursors);
+}
+
 int main(int argc, char** argv)
 {
     gtk_init(&argc, &argv);
+    if (argc > 1 && strcmp(argv[1], "--look") == 0) {
+        GtkSettings* settings = gtk_settings_get_default();
+        print_look(settings, NULL, NULL);
+        g_signal_connect(settings, "notify::gtk-icon-theme-name", G_CALLBACK(print_look), NULL);
+        g_signal_connect(settings, "notify::gtk-cursor-theme-name", G_CALLBACK(print_look), NULL);
+    }
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "probe3");
     gtk_window_set_default_size(GTK_WINDOW(window), 200, 100);

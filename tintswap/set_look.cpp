@@ -9,6 +9,7 @@
 #include "gtk_options.hpp"
 #include "gtkrc.hpp"
 #include "look_themes.hpp"
+#include "pekwm_version.hpp"
 #include "say.hpp"
 #include "set_theme.hpp"
 #include "switch_lock.hpp"
@@ -143,8 +144,10 @@ bool set_look_theme(LookKind kind, const std::string& name)
     if (kind == LookKind::cursors) {
         if (!display.setResource("Xcursor.theme", name, error))
             return tintswap_fails(error + "; the files and running programs were switched");
-        say("tintswap: PekWM makes its own cursors when it starts: its window frames and the desktop show the "
-            "cursor theme '" + name + "' after PekWM restarts");
+        const PekwmSigns signs = read_pekwm_signs();
+        if (signs.config_path || signs.nearest != PekwmProgram::none)
+            say("tintswap: PekWM makes its own cursors when it starts: its window frames and the desktop show the "
+                "cursor theme '" + name + "' after PekWM restarts");
     }
     return true;
 }

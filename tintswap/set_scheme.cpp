@@ -100,12 +100,14 @@ void switch_libadwaita(Scheme scheme, SchemeReport& report)
     if (gsettings.empty() ||
         run_command({gsettings, "writable", "org.gnome.desktop.interface", "color-scheme"}, "", false, &out) != 0) {
         report.unreached.push_back("libadwaita programs: GSettings has no color-scheme here (install "
-                                   "gsettings-desktop-schemas, dconf-gsettings-backend and dconf-service)");
+                                   "gsettings-desktop-schemas, dconf-gsettings-backend and dconf-service; or "
+                                   "XDG_DATA_DIRS leaves out /usr/share, where its schemas are)");
         return;
     }
     if (!session_bus()) {
-        report.unreached.push_back("libadwaita programs: no session bus, over which dconf stores the setting (start "
-                                   "the session with one, for example with dbus-run-session, or install dbus-x11)");
+        report.unreached.push_back("libadwaita programs: no session bus, over which dconf stores the setting (an X "
+                                   "session started through /etc/X11/Xsession has one with dbus-x11 installed; or "
+                                   "start PekWM with dbus-run-session)");
         return;
     }
     const std::string value = color_scheme_value(scheme);
@@ -193,9 +195,13 @@ bool set_scheme(const std::string& word)
     SchemeReport report;
     switch_libadwaita(scheme, report);
     switch_pekwm(display, scheme, report);
+    const std::string theme = current_look().gtkTheme;
     if (plan.settings.empty() && scheme == Scheme::dark)
-        say("tintswap: running GTK 3 programs show dark colours when they start again: the theme has no dark variant "
-            "(a theme NAME-dark) to switch them to at once");
+        say("tintswap: running GTK 3 programs show dark colours when they start again: " +
+            (theme.empty() ? std::string("no GTK theme is set (pick one with --gtk3 -s) whose dark variant they could "
+                                         "switch to at once")
+                           : "the theme '" + theme + "' has no dark variant (a theme " + theme + "-dark) to switch them "
+                             "to at once"));
     for (const std::string& part : report.unreached)
         say("tintswap: not switched: " + part);
     return !report.failed;
