@@ -14,7 +14,7 @@
 #include "desktop_settings.hpp"
 #include "fspath.hpp"
 #include "helpers.hpp"
-#include "icon_index.hpp"
+#include "cache_file.hpp"
 #include "icon_raster.hpp"
 #include "icon_theme.hpp"
 #include "menu.hpp"
@@ -99,7 +99,7 @@ struct TypeIcons::State {
     std::string home, cacheFolder, indexPath, pngFolder, key;
     std::vector<std::string> dataDirs;  // $XDG_DATA_HOME, then $XDG_DATA_DIRS
     std::vector<std::string> iconBases;
-    IconIndex index;
+    CacheFile index;
     bool indexed = false;  // an index is in use (loaded or made)
     std::string theme;
 
@@ -345,7 +345,7 @@ std::string TypeIcons::file(const std::string& folder, std::string_view name)
     if (!mState)
         return "";
     State& s = *mState;
-    const std::string_view type = s.index.globs().typeOf(name);
+    const std::string_view type = CompiledGlobs(s.index.body()).typeOf(name);
     if (!type.empty())
         return s.icon("type:" + std::string(type));
     struct stat st;

@@ -4,7 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "icon_index.hpp"
+#include "cache_file.hpp"
+#include "mime_globs.hpp"
 #include "tempdir.hpp"
 #include "type_icons.hpp"
 
@@ -32,7 +33,7 @@ struct Kept {
     {
         tmp.write("globs2", "50:application/gzip:*.gz\n");
         tmp.mkdir("theme");
-        IconIndex index;
+        CacheFile index;
         index.make("key\twith a tab", {tmp / "globs2", tmp / "theme", tmp / "later"}, globs);
         index.setValue("type:application/gzip", tmp / "theme/a b\"#\\%.png");
         index.setValue("odd\nname", "");
@@ -43,10 +44,10 @@ struct Kept {
 
 } // namespace
 
-TEST(IconIndex, KeptAndReadBack)
+TEST(CacheFile, KeptAndReadBack)
 {
     Kept kept;
-    IconIndex index;
+    CacheFile index;
     ASSERT_TRUE(index.load(kept.path, "key\twith a tab"));
     EXPECT_FALSE(index.changed());
     ASSERT_NE(index.value("type:application/gzip"), nullptr);
@@ -54,13 +55,13 @@ TEST(IconIndex, KeptAndReadBack)
     ASSERT_NE(index.value("odd\nname"), nullptr);
     EXPECT_EQ(*index.value("odd\nname"), "");
     EXPECT_EQ(index.value("type:text/plain"), nullptr);
-    EXPECT_EQ(index.globs().typeOf("x.tar.gz"), "application/gzip");
+    EXPECT_EQ(CompiledGlobs(index.body()).typeOf("x.tar.gz"), "application/gzip");
     // Nothing but the temporary file's rename is left beside it.
     EXPECT_EQ(listing_order(kept.tmp.path()).size(), 3u);
 }
 
 // Whatever it was made from changes, or it is not whole: it is not used.
-TEST(IconIndex, RefusedWhenOutdatedOrDamaged)
+TEST(CacheFile, RefusedWhenOutdatedOrDamaged)
 {
     const std::pair<const char*, void (*)(Kept&)> cases[] = {
         {"a source rewritten", [](Kept& k) { write_whole(k.tmp / "globs2", "60:text/x-other:*.gz\n"); }},
@@ -93,34 +94,34 @@ TEST(IconIndex, RefusedWhenOutdatedOrDamaged)
     for (const auto& [what, change] : cases) {
         Kept kept;
         change(kept);
-        IconIndex index;
+        CacheFile index;
         EXPECT_FALSE(index.load(kept.path, "key\twith a tab")) << what;
     }
     Kept kept;
-    IconIndex index;
+    CacheFile index;
     EXPECT_FALSE(index.load(kept.path, "another key"));
 }
 
 // A folder the run added to is stamped again, so that the next run keeps
 // the index.
-TEST(IconIndex, RestampedFolderKeepsIt)
+TEST(CacheFile, RestampedFolderKeepsIt)
 {
     Kept kept;
-    IconIndex index;
+    CacheFile index;
     ASSERT_TRUE(index.load(kept.path, "key\twith a tab"));
     kept.tmp.write("theme/made.png");
     index.restamp(kept.tmp / "theme");
     EXPECT_TRUE(index.changed());
     std::string error;
     ASSERT_TRUE(index.save(kept.path, error)) << error;
-    IconIndex again;
+    CacheFile again;
     EXPECT_TRUE(again.load(kept.path, "key\twith a tab"));
 }
 
-TEST(IconIndex, SaveFailsWithoutHarm)
+TEST(CacheFile, SaveFailsWithoutHarm)
 {
     TempDir tmp;
-    IconIndex index;
+    CacheFile index;
     index.make("k", {}, "");
     std::string error;
     EXPECT_FALSE(index.save(tmp / "missing/icons.index", error));

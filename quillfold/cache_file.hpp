@@ -1,7 +1,8 @@
-// The type icons' cache file: what a run needs to give each entry its icon
-// (the MIME globs, the icon file found for each type and role), with the
-// state of every file it was made from, so that a run checks it at a small
-// fixed cost and remakes it when anything changed.
+// A file of quillfold's cache: what a run found (the type icons' globs and
+// icon files, the newest recent files), with the state of every file it was
+// made from, so that a later run checks it at a small fixed cost and makes
+// it again when anything changed. Whole or not at all: a checksum, a new
+// file renamed into place.
 #pragma once
 #include <memory>
 #include <string>
@@ -9,14 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "mime_globs.hpp"
 
 // The state of a file or folder as the index keeps it: device, inode, size
 // and modification time (not the change time: a folder made read-only is
 // the same folder), or "-" when there is none.
 std::string file_state(const std::string& path);
 
-class IconIndex {
+class CacheFile {
 public:
     // Reads the index at `path`: true when it is whole (its checksum holds),
     // was made for `key`, and every file it was made from is as it was.
@@ -24,10 +24,11 @@ public:
     bool load(const std::string& path, const std::string& key);
 
     // A new index for `key`, made from the files `sources` (their states
-    // taken now), the compiled globs and named values (the theme...).
-    void make(std::string key, const std::vector<std::string>& sources, std::string globs);
+    // taken now), a text of its own (the compiled globs...) and no values.
+    void make(std::string key, const std::vector<std::string>& sources, std::string body);
 
-    CompiledGlobs globs() const { return CompiledGlobs(mGlobs); }
+    // That text, viewed in the file read.
+    std::string_view body() const { return mGlobs; }
 
     // Takes the state of `source` again, as it is now (a folder that this
     // run added to); it is made a source when it was none.
@@ -52,7 +53,7 @@ private:
     std::vector<std::pair<std::string, std::string>> mStamps;
     std::unordered_map<std::string, std::string> mValues;
     std::unique_ptr<char[]> mText;  // the file read, which mGlobs may view
-    std::string mMadeGlobs;         // or the globs made by this run
+    std::string mMadeGlobs;         // or the text made by this run
     std::string_view mGlobs;
     bool mChanged = false;
 };

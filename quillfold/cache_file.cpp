@@ -1,4 +1,4 @@
-#include "icon_index.hpp"
+#include "cache_file.hpp"
 
 #include <cerrno>
 #include <cinttypes>
@@ -13,7 +13,7 @@
 
 namespace {
 
-const char kMagic[] = "quillfold icon index 1\n";
+const char kMagic[] = "quillfold cache 1\n";
 constexpr std::size_t kLargest = 8u << 20;  // far more than the whole MIME database
 
 // A 64-bit hash of the text, eight bytes a step (a run reads the whole
@@ -154,7 +154,7 @@ std::string file_state(const std::string& path)
     return std::string(text, static_cast<std::size_t>(end - text - 1));
 }
 
-bool IconIndex::load(const std::string& path, const std::string& key)
+bool CacheFile::load(const std::string& path, const std::string& key)
 {
     std::unique_ptr<char[]> buffer;
     std::string_view view, rest;
@@ -179,7 +179,7 @@ bool IconIndex::load(const std::string& path, const std::string& key)
             return false;
         values[first] = second;
     }
-    if (!take_line(view, at, "globs ", rest))
+    if (!take_line(view, at, "body ", rest))
         return false;
     const std::size_t size = std::strtoull(std::string(rest).c_str(), nullptr, 10);
     if (size > view.size() - at || view.substr(at + size) != "end\n")
@@ -194,7 +194,7 @@ bool IconIndex::load(const std::string& path, const std::string& key)
     return true;
 }
 
-void IconIndex::make(std::string key, const std::vector<std::string>& sources, std::string globs)
+void CacheFile::make(std::string key, const std::vector<std::string>& sources, std::string body)
 {
     mKey = std::move(key);
     mStamps.clear();
@@ -202,12 +202,12 @@ void IconIndex::make(std::string key, const std::vector<std::string>& sources, s
         mStamps.emplace_back(source, file_state(source));
     mValues.clear();
     mText.reset();
-    mMadeGlobs = std::move(globs);
+    mMadeGlobs = std::move(body);
     mGlobs = mMadeGlobs;
     mChanged = true;
 }
 
-void IconIndex::restamp(const std::string& source)
+void CacheFile::restamp(const std::string& source)
 {
     const std::string state = file_state(source);
     for (auto& [path, known] : mStamps) {
@@ -221,13 +221,13 @@ void IconIndex::restamp(const std::string& source)
     mChanged = true;
 }
 
-const std::string* IconIndex::value(const std::string& name) const
+const std::string* CacheFile::value(const std::string& name) const
 {
     auto it = mValues.find(name);
     return it == mValues.end() ? nullptr : &it->second;
 }
 
-void IconIndex::setValue(const std::string& name, const std::string& value)
+void CacheFile::setValue(const std::string& name, const std::string& value)
 {
     auto [it, added] = mValues.emplace(name, value);
     if (added || it->second != value) {
@@ -236,20 +236,20 @@ void IconIndex::setValue(const std::string& name, const std::string& value)
     }
 }
 
-void IconIndex::eraseValue(const std::string& name)
+void CacheFile::eraseValue(const std::string& name)
 {
     if (mValues.erase(name) != 0)
         mChanged = true;
 }
 
-bool IconIndex::save(const std::string& path, std::string& error) const
+bool CacheFile::save(const std::string& path, std::string& error) const
 {
     std::string body = "key " + escaped(mKey) + "\n";
     for (const auto& [source, state] : mStamps)
         body += "stamp " + escaped(source) + "\t" + state + "\n";
     for (const auto& [name, value] : mValues)
         body += "value " + escaped(name) + "\t" + escaped(value) + "\n";
-    body += "globs " + std::to_string(mGlobs.size()) + "\n";
+    body += "body " + std::to_string(mGlobs.size()) + "\n";
     body.append(mGlobs);
     body += "end\n";
     char sum[32];
