@@ -135,8 +135,9 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs of each command")
     parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
-    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look",
-                        help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons, look")
+    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,recent",
+                        help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons, look, "
+                             "recent")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -180,6 +181,9 @@ def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
                    [10] if args.small else [10, 1000])
     if "icons" in only:
         type_icons(work, env, runs, quillfold, floor, flat_sizes[0] if args.small else 100000)
+    if "recent" in only:
+        recent_files(work, env, runs, quillfold, f"{os.path.dirname(floor)}/recent_floor",
+                     (10 if args.small else 100) << 20)
 
 
 ICON_TYPES = ["pdf", "png", "txt", "tar.gz", "mp3", "jpg", "odt", "html", "c", "sh"]
@@ -415,6 +419,82 @@ def look_menus(work, env, runs, tintswap, floor, counts):
         report(f"tintswap --look with {count} themes of each kind", results, "look_list_floor",
                [("tintswap --look", 2.0 if count <= 10 else 1.3)])
         shutil.rmtree(home)
+
+
+def xbel_bookmark(uri, stamp):
+    """One bookmark as GtkRecentManager writes it."""
+    return (f'  <bookmark href="{uri}" added="{stamp}" modified="{stamp}" visited="{stamp}">\n'
+            '    <info>\n      <metadata owner="http://freedesktop.org">\n'
+            '        <mime:mime-type type="text/plain"/>\n        <bookmark:applications>\n'
+            f'          <bookmark:application name="gedit" exec="&apos;gedit %u&apos;" modified="{stamp}" count="1"/>\n'
+            '        </bookmark:applications>\n      </metadata>\n    </info>\n  </bookmark>\n')
+
+
+XBEL_HEAD = ('<?xml version="1.0" encoding="UTF-8"?>\n<xbel version="1.0"\n'
+             '      xmlns:bookmark="http://www.freedesktop.org/standards/desktop-bookmarks"\n'
+             '      xmlns:mime="http://www.freedesktop.org/standards/shared-mime-info"\n>\n')
+
+
+def xbel_stamp(seconds):
+    return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(1700000000 + seconds)) + ".000000Z"
+
+
+def recent_files(work, env, runs, quillfold, recent_floor, big_size):
+    """--recent: a recently-used.xbel of 1000 real files against a static
+    program that finds the hrefs with strstr and prints the least menu;
+    and the peak memory on a file of `big_size` bytes, bookmarks of files
+    long gone with a few real ones at the end."""
+    home = f"{work}/recent-home"
+    files = f"{work}/recent-files"
+    os.makedirs(f"{home}/.local/share")
+    os.makedirs(files)
+    with open(f"{home}/.local/share/recently-used.xbel", "w") as f:
+        f.write(XBEL_HEAD)
+        for i in range(1000):
+            touch(f"{files}/file{i:04d}.txt")
+            f.write(xbel_bookmark(f"file://{files}/file{i:04d}.txt", xbel_stamp((i * 7919) % 1000)))
+        f.write("</xbel>\n")
+    renv = dict(env, HOME=home)
+    renv.pop("XDG_DATA_HOME", None)
+    shown = [subprocess.run(argv, capture_output=True, text=True, env=renv, check=True).stdout.count("Entry = ")
+             for argv in ([recent_floor], [quillfold, "--recent"])]
+    assert shown == [17, 17], shown
+    results = measure({"recent_floor (static)": [[recent_floor]],
+                       "quillfold --recent": [[quillfold, "--recent"]]}, runs * 5, renv)
+    report("recent files: 1000 bookmarks of real files", results, "recent_floor (static)",
+           [("quillfold --recent", 1.5)])
+    # A run after the file changed reads it through expat again (the cache
+    # of the newest files is made anew).
+    cold, floor = [], []
+    for _ in range(runs * 2):
+        shutil.rmtree(f"{home}/.cache", ignore_errors=True)
+        cold.append(spawn([quillfold, "--recent"], renv)[0])
+        floor.append(spawn([recent_floor], renv)[0])
+    ratio = statistics.median(cold) / statistics.median(floor)
+    print(f"quillfold --recent, the file read again (no cache): median {statistics.median(cold) * 1e3:.2f} ms, "
+          f"{ratio:.2f} × recent_floor")
+
+    big = f"{work}/recent-big"
+    os.makedirs(f"{big}/.local/share")
+    with open(f"{big}/.local/share/recently-used.xbel", "w") as f:
+        f.write(XBEL_HEAD)
+        written, i = 0, 0
+        while written < big_size:
+            text = xbel_bookmark(f"file://{files}/long/gone/download-{i}.pdf", xbel_stamp(i % 100000))
+            f.write(text)
+            written += len(text)
+            i += 1
+        for k in range(20):
+            f.write(xbel_bookmark(f"file://{files}/file{k:04d}.txt", xbel_stamp(200000 + k)))
+        f.write("</xbel>\n")
+    benv = dict(renv, HOME=big)
+    printed = subprocess.run([quillfold, "--recent"], capture_output=True, text=True, env=benv, check=True).stdout
+    assert printed.count("Entry = ") == 17 and "file0019.txt" in printed, printed
+    peak = peak_kib([quillfold, "--recent"], benv) / 1024
+    print(f"\n## recent files: {big_size >> 20} MB of bookmarks, {i} of files long gone")
+    print(f"quillfold --recent: peak {peak:.2f} MiB")
+    print(f"target: peak at most 8 MiB: {peak:.2f} MiB ({'met' if peak <= 8 else 'MISSED'})")
+    shutil.rmtree(big)
 
 
 if __name__ == "__main__":

@@ -140,6 +140,24 @@ char* put_number(char* dst, std::uintmax_t value, char separator)
 
 } // namespace
 
+std::string cache_name(std::string_view text)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (char c : text)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    char name[17];
+    std::snprintf(name, sizeof name, "%016" PRIx64, hash);
+    return name;
+}
+
+bool make_cache_folder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) == 0)
+        return true;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::string file_state(const std::string& path)
 {
     struct stat st;

@@ -11,6 +11,14 @@
 #include <vector>
 
 
+// A name for the cache file of `text` (its settings): 16 hex digits, in
+// lower case (PekWM keeps images by their path in upper case).
+std::string cache_name(std::string_view text);
+
+// A folder of the cache, made when missing, for the user alone (0700);
+// false when it is not a folder that can be used.
+bool make_cache_folder(const std::string& path);
+
 // The state of a file or folder as the index keeps it: device, inode, size
 // and modification time (not the change time: a folder made read-only is
 // the same folder), or "-" when there is none.

@@ -1,7 +1,13 @@
 #include "recent.hpp"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "cache_file.hpp"
+#include "dirscan.hpp"
 #include "fspath.hpp"
 #include "helpers.hpp"
+#include "xdg_dirs.hpp"
 #include "ls_menu.hpp"
 #include "ls_options.hpp"
 #include "menu.hpp"
@@ -21,6 +27,85 @@ std::size_t files_shown()
     return most < 1 ? 1 : static_cast<std::size_t>(most);
 }
 
+// The newest bookmarks whether their files exist or not, as many as this
+// keeps: a run checks which exist, in their order, and reads the list again
+// only when too few do.
+std::size_t candidates_kept(std::size_t shown)
+{
+    return std::max<std::size_t>(64, 4 * shown);
+}
+
+std::string candidates_text(const std::vector<RecentFile>& files)
+{
+    std::string text;
+    for (const RecentFile& file : files) {
+        char time[40];
+        std::snprintf(time, sizeof time, "%.6f", file.time);
+        text += std::string(time) + "\t" + std::to_string(file.order) + "\t" + file.path;
+        text += '\0';
+    }
+    return text;
+}
+
+std::vector<RecentFile> candidates_of(std::string_view text)
+{
+    std::vector<RecentFile> files;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\0', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string line(text.substr(at, end - at));
+        at = end + 1;
+        const std::size_t first = line.find('\t'), second = line.find('\t', first + 1);
+        if (second == std::string::npos)
+            continue;
+        files.push_back({line.substr(second + 1), std::strtod(line.c_str(), nullptr),
+                         static_cast<std::size_t>(std::strtoull(line.c_str() + first + 1, nullptr, 10))});
+    }
+    return files;
+}
+
+// The newest files that exist: from the cache when the recent files are
+// as they were when it was made (PekWM opens the menu again and again),
+// else read, and the cache made again; read with --debug, which says what
+// the file holds.
+RecentFiles newest_files(const std::string& home, std::size_t shown)
+{
+    const std::string xbel = recent_files_path(home);
+    const std::size_t kept = candidates_kept(shown);
+    const std::string folder = path_join(xdg_cache_home(home), "quillfold");
+    const std::string key = "recent 1\t" + xbel + "\t" + std::to_string(kept);
+    const std::string path = path_join(folder, "recent-" + cache_name(key) + ".cache");
+    CacheFile cache;
+    RecentFiles recent;
+    std::vector<RecentFile> candidates;
+    if (!options.debug && cache.load(path, key)) {
+        candidates = candidates_of(cache.body());
+    } else {
+        recent = read_recent_files(xbel, kept, options.debug, false);
+        candidates = std::move(recent.files);
+        cache.make(key, {xbel}, candidates_text(candidates));
+        std::string error;
+        if (!make_cache_folder(xdg_cache_home(home)) || !make_cache_folder(folder) || !cache.save(path, error))
+            recent.notes.push_back("not kept: " + (error.empty() ? "no folder " + folder : error));
+    }
+    recent.files.clear();
+    for (RecentFile& file : candidates) {
+        if (recent.files.size() == shown)
+            break;
+        const PathType type = path_status(file.path).type;
+        if (type == PathType::regular)
+            recent.files.push_back(std::move(file));
+        else
+            recent.notes.push_back(std::string("left out, ") + (type == PathType::missing ? "no such file: " : "not a file: ") +
+                                   file.path);
+    }
+    // Too many of them gone: the older ones, read again.
+    if (recent.files.size() < shown && candidates.size() == kept)
+        return read_recent_files(xbel, shown, options.debug);
+    return recent;
+}
+
 } // namespace
 
 bool addRecentFiles(Menu* menu)
@@ -31,7 +116,7 @@ bool addRecentFiles(Menu* menu)
         say("quillfold: " + error);
         return false;
     }
-    const RecentFiles recent = read_recent_files(recent_files_path(home), files_shown(), options.debug);
+    const RecentFiles recent = newest_files(home, files_shown());
     if (options.debug) {
         for (const std::string& note : recent.notes)
             say("# recent files: " + note);

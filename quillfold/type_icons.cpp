@@ -41,20 +41,6 @@ namespace {
 // run goes on without them: PekWM waits for the menu.
 constexpr double kRasterSeconds = 3.0;
 
-std::string hex64(std::uint64_t value)
-{
-    char text[17];
-    std::snprintf(text, sizeof text, "%016" PRIx64, value);
-    return text;
-}
-
-std::uint64_t text_hash(std::string_view text)
-{
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (char c : text)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-    return hash;
-}
 
 bool ends_with(std::string_view text, std::string_view tail)
 {
@@ -67,14 +53,6 @@ std::string env_or_empty(const char* name)
     return value != nullptr ? value : "";
 }
 
-// A folder of our own for the cache: made when missing, only for us.
-bool make_folder(const std::string& path)
-{
-    if (::mkdir(path.c_str(), 0700) == 0)
-        return true;
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // The icon names to look for, stage by stage: a stage's names in each
 // theme in turn, then the next stage.
@@ -188,7 +166,7 @@ struct TypeIcons::State {
     // Lower-case names: PekWM keeps images by their path in upper case.
     std::string pngOf(const std::string& svg) const
     {
-        return path_join(pngFolder, hex64(text_hash(svg + "\n" + file_state(svg))) + ".png");
+        return path_join(pngFolder, cache_name(svg + "\n" + file_state(svg)) + ".png");
     }
 
     void makeIndex(const std::string& option)
@@ -218,7 +196,7 @@ struct TypeIcons::State {
         if (!canRasterise) {
             raster.emplace(IconRaster::find_program(), kRasterSeconds);
             canRasterise = raster->available() && pekwm_icon_path_ok(cacheFolder) &&
-                           make_folder(xdg_cache_home(home)) && make_folder(cacheFolder) &&
+                           make_cache_folder(xdg_cache_home(home)) && make_cache_folder(cacheFolder) &&
                            ::access(cacheFolder.c_str(), W_OK) == 0;
         }
         return *canRasterise;
@@ -231,7 +209,7 @@ struct TypeIcons::State {
         const std::string png = pngOf(svg);
         if (madeWhole(png))
             return png;
-        if (!rasterising() || !make_folder(pngFolder) || !raster->start(svg, png, size))
+        if (!rasterising() || !make_cache_folder(pngFolder) || !raster->start(svg, png, size))
             return "";
         pending.emplace_back(png, need);
         whole[png] = true;
@@ -326,7 +304,7 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
     s.cacheFolder = path_join(cacheHome, "quillfold");
     s.key = "1\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
             env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder;
-    const std::string name = hex64(text_hash(s.key));
+    const std::string name = cache_name(s.key);
     s.indexPath = path_join(s.cacheFolder, "icons-" + name + ".index");
     s.pngFolder = path_join(s.cacheFolder, "png-" + name);
     if (s.index.load(s.indexPath, s.key)) {
@@ -420,7 +398,7 @@ void TypeIcons::finish(Menu& menu)
         return;
     std::string error;
     const std::string cacheHome = xdg_cache_home(s.home);
-    if (!make_folder(cacheHome) || !make_folder(s.cacheFolder) || !s.index.save(s.indexPath, error)) {
+    if (!make_cache_folder(cacheHome) || !make_cache_folder(s.cacheFolder) || !s.index.save(s.indexPath, error)) {
         if (s.debug)
             say("# type icons: the index is not kept: " + (error.empty() ? "no folder " + s.cacheFolder : error));
     }

@@ -19,6 +19,9 @@
 namespace {
 
 constexpr std::size_t kMostNotes = 200;
+// expat holds a token whole until it ends: one longer than this (a bookmark
+// of a few KiB at most) ends the reading, and memory stays small.
+constexpr long long kLongestToken = 1 << 20;
 
 // Whether `a` counts as newer (a later time; later in the file for the
 // same time). The newest `most` are kept in a heap whose top is the oldest.
@@ -29,13 +32,17 @@ bool newer(const RecentFile& a, const RecentFile& b)
 
 class Reader {
 public:
-    Reader(std::size_t most, bool notes) : mMost(most), mNotes(notes), mParser(XML_ParserCreate("UTF-8"))
+    Reader(std::size_t most, bool notes, bool existing)
+        : mMost(most), mNotes(notes), mExisting(existing), mParser(XML_ParserCreate("UTF-8"))
     {
         XML_SetUserData(mParser, this);
-        XML_SetElementHandler(mParser, &Reader::start, nullptr);
-        // No DTD is expanded: a declaration of an entity ends the reading,
-        // and nothing outside the file is ever fetched.
+        XML_SetElementHandler(mParser, &Reader::start, &Reader::end);
+        XML_SetCharacterDataHandler(mParser, &Reader::text);
+        // No DTD is used: one in the file (GTK writes none) ends the reading
+        // before it can declare an entity or a default attribute, and
+        // nothing outside the file is ever fetched.
         XML_SetParamEntityParsing(mParser, XML_PARAM_ENTITY_PARSING_NEVER);
+        XML_SetStartDoctypeDeclHandler(mParser, &Reader::doctype);
         XML_SetEntityDeclHandler(mParser, &Reader::entity);
         XML_SetExternalEntityRefHandler(mParser, &Reader::external);
     }
@@ -53,6 +60,11 @@ public:
             if (code != XML_ERROR_ABORTED)
                 note("the rest left out: " + std::string(XML_ErrorString(code)) + " at line " +
                      std::to_string(XML_GetCurrentLineNumber(mParser)));
+            mEnded = true;
+        }
+        mFed += static_cast<long long>(size);
+        if (!mEnded && mFed - mLastEvent > kLongestToken) {
+            note("the rest left out: a tag or text of more than " + std::to_string(kLongestToken) + " bytes");
             mEnded = true;
         }
         return !mEnded;
@@ -82,8 +94,25 @@ public:
 private:
     static void XMLCALL start(void* self, const XML_Char* name, const XML_Char** attributes)
     {
+        auto* reader = static_cast<Reader*>(self);
+        reader->seen();
         if (std::strcmp(name, "bookmark") == 0)
-            static_cast<Reader*>(self)->bookmark(attributes);
+            reader->bookmark(attributes);
+    }
+
+    static void XMLCALL end(void* self, const XML_Char*) { static_cast<Reader*>(self)->seen(); }
+    static void XMLCALL text(void* self, const XML_Char*, int) { static_cast<Reader*>(self)->seen(); }
+
+    // Where the parser has got to: the bytes after it are one token.
+    void seen() { mLastEvent = XML_GetCurrentByteIndex(mParser); }
+
+    static void XMLCALL doctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*, int internal)
+    {
+        auto* reader = static_cast<Reader*>(self);
+        if (internal == 0)
+            return;
+        reader->note("the rest left out: the file declares a DTD of its own");
+        XML_StopParser(reader->mParser, XML_FALSE);
     }
 
     static void XMLCALL entity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
@@ -121,7 +150,7 @@ private:
             note("left out, not a local file: " + href);
             return;
         }
-        const PathStatus status = path_status(file.path);
+        const PathStatus status = mExisting ? path_status(file.path) : PathStatus{PathType::regular, {}};
         if (status.type != PathType::regular) {
             note("left out, " + std::string(status.type == PathType::missing ? "no such file: " : "not a file: ") +
                  file.path);
@@ -137,8 +166,10 @@ private:
 
     std::size_t mMost;
     bool mNotes;
+    bool mExisting;
     XML_Parser mParser;
     bool mEnded = false;
+    long long mFed = 0, mLastEvent = 0;
     std::size_t mCount = 0;
     std::size_t mLeftOut = 0;
     std::vector<RecentFile> mHeap;
@@ -184,24 +215,27 @@ double xbel_time(const std::string& text)
         for (++at; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10)
             seconds += (text[at] - '0') * scale;
     }
-    if (at + 6 <= text.size() && (text[at] == '+' || text[at] == '-') && text[at + 3] == ':') {
-        const int hours = digits(text, at + 1, 2), minutes = digits(text, at + 4, 2);
+    // "+02:00", "+0200" or "+02", as GLib reads them.
+    if (at + 3 <= text.size() && (text[at] == '+' || text[at] == '-')) {
+        const int hours = digits(text, at + 1, 2);
+        const std::size_t m = at + 3 < text.size() && text[at + 3] == ':' ? at + 4 : at + 3;
+        const int minutes = m + 2 <= text.size() ? digits(text, m, 2) : 0;
         if (hours >= 0 && minutes >= 0)
             seconds -= (text[at] == '+' ? 1 : -1) * (hours * 3600.0 + minutes * 60.0);
     }
     return seconds;
 }
 
-RecentFiles parse_recent_files(const std::string& text, std::size_t most, bool notes)
+RecentFiles parse_recent_files(const std::string& text, std::size_t most, bool notes, bool existing)
 {
-    Reader reader(most, notes);
+    Reader reader(most, notes, existing);
     reader.feed(text.data(), text.size(), true);
     return reader.result();
 }
 
-RecentFiles read_recent_files(const std::string& path, std::size_t most, bool notes)
+RecentFiles read_recent_files(const std::string& path, std::size_t most, bool notes, bool existing)
 {
-    Reader reader(most, notes);
+    Reader reader(most, notes, existing);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a pipe would never end

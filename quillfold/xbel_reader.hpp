@@ -18,14 +18,14 @@ struct RecentFiles {
 };
 
 // The `most` newest bookmarks of the file at `path` that are local files
-// (file:// URIs, decoded by GLib's rules) which exist now. A file that is
-// missing, no regular file, malformed or cut short gives what could be read
-// before the fault. DTDs' entities are never expanded, nor anything
-// fetched: a declaration ends the reading.
-RecentFiles read_recent_files(const std::string& path, std::size_t most, bool notes);
+// (file:// URIs, decoded by GLib's rules) which exist now (with `existing`;
+// else whether they exist or not). A file that is missing, no regular
+// file, malformed or cut short gives what could be read before the fault.
+// No DTD is used, nor anything fetched: one in the file ends the reading.
+RecentFiles read_recent_files(const std::string& path, std::size_t most, bool notes, bool existing = true);
 
 // The same for the text of such a file.
-RecentFiles parse_recent_files(const std::string& text, std::size_t most, bool notes);
+RecentFiles parse_recent_files(const std::string& text, std::size_t most, bool notes, bool existing = true);
 
 // An XBEL time ("2026-12-24T09:30:00.123456Z", an offset instead of "Z"
 // too) as seconds since the epoch; 0 for another text.

@@ -191,13 +191,23 @@ void PekwmSession::closeMenus()
     ASSERT_TRUE(waitFor(0)) << "menus stayed open";
 }
 
+// Taken again when import fails (a loaded machine), and renamed into place
+// whole: a test reads the picture right after.
 void PekwmSession::screenshot(const std::string& name) const
 {
     ::mkdir(PEKWM_SHOTS_DIR, 0755);
     RunOptions options;
     options.env["DISPLAY"] = mX.display();
-    run({"import", "-window", "root", std::string(PEKWM_SHOTS_DIR) + "/pekwm-" + mVersion + "-" + name + ".png"},
-        options);
+    const std::string path = std::string(PEKWM_SHOTS_DIR) + "/pekwm-" + mVersion + "-" + name + ".png";
+    const std::string partial = path + ".part.png";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (run({"import", "-window", "root", partial}, options).status == 0 &&
+            run({"identify", partial}).status == 0 && ::rename(partial.c_str(), path.c_str()) == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ::unlink(partial.c_str());
+    ADD_FAILURE() << "no screenshot of " << mX.display() << " for " << path;
 }
 
 CallLog::CallLog(const TempDir& dir) : mScript(dir / "record-call"), mLog(dir / "calls.log")
