@@ -9,7 +9,7 @@
 arguments options;
 
 const char* argp_program_version =
-    " tintswap " QF_VERSION "\n"
+    "tintswap " QF_VERSION "\n"
     "License GPLv2+: GNU GPL version 2 or later; this is free software.";
 const char* argp_program_bug_address = "<quillfold-bugs@quillfold.example.org>";
 

@@ -45,7 +45,7 @@ TEST(Driver, HelpUsageAndVersion)
     EXPECT_EQ(quillfold({"--usage"}).status, 0);
     RunResult version = quillfold({"-V"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.substr(0, version.out.find('\n')), " quillfold 1.0.0");
+    EXPECT_EQ(version.out.substr(0, version.out.find('\n')), "quillfold " QF_VERSION);
     // Into a full disk they fail, as GNU tools do.
     for (const char* option : {"--help", "--usage", "--version"}) {
         RunResult full = run_shell(shell_quote(quillfold_binary()) + " " + option + " > /dev/full");

@@ -73,7 +73,8 @@ TEST_F(Tintswap, BadCommandLinesAndNoDisplay)
     // The usage shows what the program takes: options only.
     EXPECT_NE(help.out.find("Usage: tintswap [OPTION...]\n"), std::string::npos) << help.out;
     EXPECT_EQ(tintswap({"--usage"}).out.find("THEMENAME"), std::string::npos);
-    EXPECT_EQ(tintswap({"-V"}).out.substr(0, 16), " tintswap 1.0.0\n");
+    const std::string version = tintswap({"-V"}).out;
+    EXPECT_EQ(version.substr(0, version.find('\n')), "tintswap " QF_VERSION);
 
     // The listings need no display; a switch does, and without one it ends
     // before anything is touched.

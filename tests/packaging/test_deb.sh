@@ -39,5 +39,9 @@ ldd "$work/root/usr/bin/quillfold" | grep -q libX11 && fail "quillfold links lib
 mkdir -p "$work/tree/sub"
 menu=$("$work/root/usr/bin/quillfold" "$work/tree" 2>/dev/null)
 grep -q 'Entry = "sub"' <<<"$menu" || fail "the packaged quillfold lists no sub: $menu"
-expect_eq "packaged tintswap" "$("$work/root/usr/bin/tintswap" --version | head -1)" " tintswap 1.0.0"
+version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
+expect_eq "packaged tintswap" "$("$work/root/usr/bin/tintswap" --version | head -1)" "tintswap $version"
+expect_eq "package version" "$(dpkg-deb -f "$(echo "$work/out"/quillfold_*.deb)" Version)" "$version"
+zcat "$work/root/usr/share/man/man1/quillfold.1.gz" | grep -q "\"quillfold $version\"" ||
+    fail "the packaged manual page has another version"
 finish

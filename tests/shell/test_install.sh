@@ -11,6 +11,7 @@ DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null || fail "
 root="$work/root/usr"
 for f in bin/quillfold bin/tintswap share/man/man1/quillfold.1 share/man/man1/tintswap.1 \
          share/doc/quillfold/README.md share/doc/quillfold/pekwm-menu.sample share/doc/quillfold/docs/quillfold-menu.png \
+         share/doc/quillfold/docs/quillfold-type-icons.png share/doc/quillfold/docs/tintswap-look.png \
          share/bash-completion/completions/quillfold share/bash-completion/completions/tintswap \
          share/zsh/site-functions/_quillfold share/zsh/site-functions/_tintswap \
          share/fish/vendor_completions.d/quillfold.fish share/fish/vendor_completions.d/tintswap.fish; do
@@ -24,5 +25,11 @@ menu=$("$root/bin/quillfold" "$work/tree" 2>"$work/err")
 expect_eq "stderr" "$(cat "$work/err")" "Found executable path: $root/bin/quillfold"
 grep -qF "Actions = \"Dynamic $root/bin/quillfold  -l1 -f15 -mrox -ethunar -n32 '$work/tree/sub' \"" <<<"$menu" ||
     fail "the nested command does not name the installed binary: $menu"
-expect_eq "tintswap version" "$("$root/bin/tintswap" --version | head -1)" " tintswap 1.0.0"
+# The version of the newest changelog entry, in the program and the manual page.
+src=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n '1s/^quillfold (\([^)]*\)).*/\1/p' "$src/debian/changelog")
+expect_eq "tintswap version" "$("$root/bin/tintswap" --version | head -1)" "tintswap $version"
+expect_eq "quillfold version" "$("$root/bin/quillfold" --version | head -1)" "quillfold $version"
+grep -q "^\.TH QUILLFOLD 1 [0-9-]* \"quillfold $version\"" "$root/share/man/man1/quillfold.1" ||
+    fail "the installed manual page has another version: $(head -1 "$root/share/man/man1/quillfold.1")"
 finish
