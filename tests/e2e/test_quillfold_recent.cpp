@@ -14,6 +14,12 @@
 #include "background.hpp"
 #include "quillfold_fixture.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace {
 
 const std::vector<std::string> kHardNames = {
@@ -412,6 +418,7 @@ TEST(Recent, ExternalEntitiesAreNeverRead)
         RunOptions options;
         options.env["HOME"] = h.home;
         options.env["XDG_DATA_HOME"] = std::nullopt;
+        options.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak check cannot run under a tracer
         ASSERT_EQ(run(argv, options).status, 0);
         const std::string calls = read_file(log);
         EXPECT_NE(calls.find("recently-used.xbel"), std::string::npos);
@@ -454,7 +461,8 @@ TEST(Recent, AHugeFileInBoundedMemory)
     std::remove(h.xbel.c_str());
     if (kib < 0)
         GTEST_SKIP() << "no /usr/bin/time: the memory was not measured";
-    EXPECT_LE(kib, 8 * 1024) << "peak resident memory " << kib << " KiB";
+    if (!kSanitized)  // the sanitizers' shadow memory is not the program's
+        EXPECT_LE(kib, 8 * 1024) << "peak resident memory " << kib << " KiB";
 }
 
 // One href of 40 MB is held no more than a file of many bookmarks is.
@@ -472,7 +480,8 @@ TEST(Recent, OneHugeHrefInBoundedMemory)
     std::remove(h.xbel.c_str());
     if (kib < 0)
         GTEST_SKIP() << "no /usr/bin/time: the memory was not measured";
-    EXPECT_LE(kib, 8 * 1024) << "peak resident memory " << kib << " KiB";
+    if (!kSanitized)  // the sanitizers' shadow memory is not the program's
+        EXPECT_LE(kib, 8 * 1024) << "peak resident memory " << kib << " KiB";
 }
 
 // Offsets as GLib reads them: +hh:mm, +hhmm and +hh.
