@@ -1,7 +1,8 @@
 # bash completion for quillfold: its options, and directories for DIRECTORY.
 
 # Whether the word being completed is the value of the long option $1,
-# written as "$1 VALUE" or "$1=VALUE" (which bash cuts at the "=").
+# written as "$1 VALUE" or "$1=VALUE" (which bash cuts at the "=": right
+# after it, the word being completed is the "=" itself).
 _quillfold_value_of()
 {
     local prev=${COMP_WORDS[COMP_CWORD-1]}
@@ -28,6 +29,7 @@ _pekwm_version_wanted()
 _quillfold()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
+    [[ $cur == = ]] && cur=  # "--sort=": the value is still empty
     local options="-l --levels -f --files -n --length -m --fman -e --exec -h --hidden
         -t --temp -d --no-dynamic --folder-icon --file-icon -c --as-command -i --use-icons
         --pekwm --sort --terminal --places --recent --title --type-icons --icon-theme --icon-size

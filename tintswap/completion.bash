@@ -5,11 +5,17 @@ _tintswap()
 {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
     COMPREPLY=()
-    if [[ $prev == --pekwm ]] || [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --pekwm ]]; then
+    # "--set=VALUE" is cut at the "=": right after it the word is "=".
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = ]]; then
+        prev=${COMP_WORDS[COMP_CWORD-2]}
+    fi
+    if [[ $prev == --pekwm ]]; then
         mapfile -t COMPREPLY < <(compgen -W "0.1 0.2 0.3 0.4" -- "$cur")
         return
     fi
-    if [[ $prev == --scheme ]] || [[ $prev == = && ${COMP_WORDS[COMP_CWORD-2]} == --scheme ]]; then
+    if [[ $prev == --scheme ]]; then
         mapfile -t COMPREPLY < <(compgen -W "dark light default" -- "$cur")
         return
     fi

@@ -34,6 +34,9 @@ expect_eq "quillfold PekWM versions" "$(complete_words _quillfold quillfold --pe
 expect_eq "quillfold PekWM version" "$(complete_words _quillfold quillfold --pekwm 0.3)" "0.3"
 expect_eq "quillfold sort keys" "$(complete_words _quillfold quillfold --sort = '')" $'name\nnatural\nnone\ntime'
 expect_eq "quillfold sort key begun" "$(complete_words _quillfold quillfold --sort na)" $'name\nnatural'
+# Right after "--sort=" bash's word is the "=" itself.
+expect_eq "quillfold sort keys right after =" "$(complete_words _quillfold quillfold --sort =)" $'name\nnatural\nnone\ntime'
+expect_eq "quillfold PekWM versions right after =" "$(complete_words _quillfold quillfold --pekwm =)" $'0.1\n0.2\n0.3\n0.4'
 expect_eq "quillfold terminal is a command" "$(complete_words _quillfold quillfold --terminal = bas | grep -x -m1 bash)" "bash"
 expect_eq "quillfold --p options" "$(complete_words _quillfold quillfold --p)" $'--pekwm\n--places'
 expect_eq "quillfold --r options" "$(complete_words _quillfold quillfold --r)" "--recent"
@@ -64,6 +67,9 @@ mkdir -p "$work/home/.icons/My Icons"
 printf '[Icon Theme]\nDirectories=16x16/apps\n' > "$work/home/.icons/My Icons/index.theme"
 expect_eq "tintswap icon themes" "$(complete_words _tintswap "$tintswap" --icons -s My)" 'My\ Icons'
 expect_eq "tintswap PekWM versions" "$(complete_words _tintswap "$tintswap" --pekwm = 0.)" $'0.1\n0.2\n0.3\n0.4'
+expect_eq "tintswap PekWM versions right after =" "$(complete_words _tintswap "$tintswap" --pekwm =)" $'0.1\n0.2\n0.3\n0.4'
+expect_eq "tintswap themes right after --set=" "$(complete_words _tintswap "$tintswap" --set = | head -2)" $'$\'two\\nlines\'\nBlue'
+expect_eq "tintswap themes after --set=" "$(complete_words _tintswap "$tintswap" --set = Bl)" $'Blue\nBlue\\ Dark'
 
 # zsh: a real interactive zsh asked for the completions of each line.
 if command -v zsh >/dev/null; then
