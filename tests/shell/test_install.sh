@@ -19,6 +19,19 @@ for f in bin/quillfold bin/tintswap share/man/man1/quillfold.1 share/man/man1/ti
 done
 [ -x "$root/bin/quillfold" ] || fail "bin/quillfold is not executable"
 
+# Under /usr/local the fish completions go where fish reads the system's own
+# (it reads /usr/local/share/fish only when XDG_DATA_DIRS names it).
+DESTDIR="$work/local" cmake --install "$build" --prefix /usr/local >/dev/null || fail "cmake --install /usr/local failed"
+if grep -q '^QF_FISH_COMPLETION_DIR:STRING=$' "$build/CMakeCache.txt"; then
+    expect_file "$work/local/etc/fish/completions/quillfold.fish"
+    expect_file "$work/local/etc/fish/completions/tintswap.fish"
+    [ ! -e "$work/local/usr/local/share/fish" ] || fail "fish completions under /usr/local/share/fish"
+    if command -v fish >/dev/null; then
+        env -u XDG_DATA_DIRS HOME="$work" fish -c 'contains /etc/fish/completions $fish_complete_path' ||
+            fail "fish does not read /etc/fish/completions"
+    fi
+fi
+
 # The installed program names its own installed path in nested commands.
 mkdir -p "$work/tree/sub"
 menu=$("$root/bin/quillfold" "$work/tree" 2>"$work/err")
