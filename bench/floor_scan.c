@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 /* The floor for quillfold: reads each directory once (readdir over
  * getdents), takes the type from the entry, stats only links and unknown
  * types (relative to the directory, so no path is built), and goes down to a

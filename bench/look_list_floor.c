@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 /* The floor for tintswap --look: the least a program can do for the same
  * job. It reads the user's settings.ini once (the current choices), lists
  * the GTK themes of $HOME/.themes and $XDG_DATA_DIRS/themes (one status

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 /* Runs a command and writes its peak resident memory, in KiB, to a file.
  * Static and small, so that the memory the child shares before exec is
  * not counted against it. Usage: peak_rss OUTFILE COMMAND [ARG...] */

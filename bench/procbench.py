@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 """Whole-process benchmarks: quillfold and tintswap, run as PekWM runs them,
 side by side with the floor programs, ls and find. Makes its fixture trees in
 a temporary directory, runs each command several times (interleaved), and

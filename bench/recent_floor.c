@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 /* The floor for quillfold --recent: the least a program can do for the same
  * job. It reads $XDG_DATA_HOME/recently-used.xbel (or that of
  * ~/.local/share) whole, finds each href=" with strstr and no XML library,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 /* The floor for tintswap --list: the least a program can do for the same
  * job. It reads $GTK_DATA_PREFIX/share/themes (or /usr/share/themes) and
  * $HOME/.themes, checks each entry's gtk-2.0/gtkrc with one status query,

@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Makes docs/quillfold-menu.png, docs/quillfold-type-icons.png and
 # docs/tintswap-look.png: the built programs in a real PekWM on Xvfb, over a
 # small sample home. Needs xvfb, pekwm, xdotool, imagemagick,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The command line of both programs: argp with only the options that the
 // programs document (--help, --usage, --version), not argp's hidden ones
 // (--HANG sleeps for an hour, and PekWM waits for the menu), and what they

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // What the desktop says of the user's folders and icons: the XDG user
 // folders (user-dirs.dirs) and the icon theme that GTK is set to.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The file-system layer: one-level directory listing and file status, both
 // following symbolic links, with errors described for people.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Path rules over plain strings: elements separated by "/", a path ending in
 // "/" has "." as its last element, and normalisation is purely lexical.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Small helpers shared by both programs: the program's own path and string sets.
 //
 // Errors, here and in the whole shared library: a function that can fail

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Finding an icon file by name in the user's icon theme, by freedesktop's
 // icon theme rules: the theme, its Inherits chain (loops and missing themes
 // passed over), hicolor last, then the unthemed pixmaps folder.

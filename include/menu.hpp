@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The menu model shared by both programs and the printer of PekWM's menu text.
 #pragma once
 #include <ostream>

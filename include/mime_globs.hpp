@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // A file's MIME type from its name alone, by the shared MIME database's
 // globs2 files (freedesktop shared-mime-info): never by its contents.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The icon names of a MIME type, by the shared MIME database's "icons" and
 // "generic-icons" files (freedesktop shared-mime-info).
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Labels and action text written so that a given PekWM version shows and
 // runs them as meant, on top of the escaping in quote.hpp.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Which PekWM reads our menus. The releases read menu text differently:
 // 0.1 runs Exec through the shell; from 0.2 on Exec splits its own words
 // (ShellExec uses the shell) and walks UTF-8 characters when it splits

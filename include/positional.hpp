@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Templates of positional marks %1% .. %9%, filled with plain string
 // building.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // What /proc tells of another process: the PekWM that runs a program,
 // the settings managers that a switch talks to.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Quoting for the two readers of our output: PekWM's menu parser and /bin/sh.
 #pragma once
 #include <string>

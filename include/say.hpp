@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Messages and menus written straight to their file descriptors: the
 // iostreams' start-up is a tenth of a short run, which PekWM waits for.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // tintswap runs for a few milliseconds, builds one menu of many small
 // strings, and ends. Small blocks come from one region, one after the
 // other, and are never handed back one by one: the process gives them

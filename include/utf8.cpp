@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 #include "utf8.hpp"
 
 std::size_t utf8_char_length(std::string_view text)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // UTF-8 in names that may hold any bytes.
 #pragma once
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The XDG base directories and other colon-separated lists of folders,
 // read one way for both programs.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // A file of quillfold's cache: what a run found (the type icons' globs and
 // icon files, the newest recent files), with the state of every file it was
 // made from, so that a later run checks it at a small fixed cost and makes

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # bash completion for quillfold: its options, and directories for DIRECTORY.
 
 # Whether the word being completed is the value of the long option $1,

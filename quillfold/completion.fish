@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # fish completion for quillfold: its options, and folders for DIRECTORY.
 complete -c quillfold -f -a '(__fish_complete_directories (commandline -ct))' -d Folder
 complete -c quillfold -s l -l levels -x -d 'Depth of static submenus'

@@ -1,4 +1,6 @@
 #compdef quillfold
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # zsh completion for quillfold: its options, and folders for DIRECTORY.
 
 _arguments -s -S \

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Local file URIs, decoded as GLib decodes them (the rules every GTK file
 // chooser and recent-files list goes by).
 #pragma once

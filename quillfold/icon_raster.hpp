@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // SVG icons made into PNG files (PekWM reads no SVG) by librsvg's
 // rsvg-convert, run in the background while the menu is built; started
 // only for icons that are not made yet.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Sort keys made in batches by helper threads, for a large folder: the
 // names go in a batch, a helper makes their keys (and, for `time`, reads
 // their modification times), and the batch comes back. Nothing is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The folders that one run lists statically, so that a folder reached again
 // (through a link or a bind mount back to a folder above, to the start
 // folder or one of its real ancestors, or to one already listed) is not

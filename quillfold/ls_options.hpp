@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // quillfold's command line: the settings, their parser, and the option text
 // that hands the same settings to nested menus.
 #pragma once

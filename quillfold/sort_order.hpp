@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The orders that --sort puts folders and files in: the user's collation
 // (name), that with runs of digits by value and case ignored (natural), or
 // newest first (time). Each name gets a key of bytes; keys compare as

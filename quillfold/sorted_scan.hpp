@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // One folder's entries in --sort order: every folder, and only the first
 // files in that order, kept in a heap no larger than what will be shown,
 // so that memory stays flat however many files the folder holds.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // --type-icons: each entry's icon by its type (files by their MIME type,
 // folders, the user's own folders, odd entries, the top entries), from the
 // user's icon theme. What a run finds is kept in an index under

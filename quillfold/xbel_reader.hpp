@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The recently used files that GTK programs record (an XBEL file, by
 // default ~/.local/share/recently-used.xbel), read with expat as a stream:
 // memory stays bounded whatever the file holds.

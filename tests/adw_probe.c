@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 /* A libadwaita program for the tests: prints "dark=1" or "dark=0", whether
  * its style manager shows dark colours, at start and at each change. */
 #include <adwaita.h>

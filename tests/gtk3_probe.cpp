@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // A GTK 3 program for the tests: shows a window and prints its background
 // colour at start and each time its style changes. With --look it also
 // prints "icons NAME" and "cursors NAME", its icon and cursor theme

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // A GTK+ 2.0 program for the tests: shows a window and prints its style's
 // background colour at start and each time its style is set anew.
 #include <gtk/gtk.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 /* Records files as recently used, the way every GTK 3 program does: through
  * GtkRecentManager, which writes $XDG_DATA_HOME/recently-used.xbel itself.
  * Usage: recent_writer URI-OR-PATH...; a path is made a URI by GLib. Each

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // A stand-in XSETTINGS manager for the tests: owns the selection of one
 // screen (-s N, default 0) and publishes Net/ThemeName (-t NAME, default
 // "Old"), as a manager of any name does once copied under that name; with

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # fish completion for tintswap: its options, and after -s the installed
 # theme names (from tintswap --no-menu).
 

@@ -1,4 +1,6 @@
 #compdef tintswap
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # zsh completion for tintswap: its options, and after -s the installed
 # theme names (from tintswap --no-menu), each quoted as one word.
 

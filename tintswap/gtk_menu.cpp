@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // tintswap: a PekWM menu of the GTK+ 2.0 themes, and switching between them.
 #include <cerrno>
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The text of ~/.gtkrc-2.0: the old settings cleaned, and the new content
 // with the theme's include line and the marker line on top.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The menus of the whole look: --look (the GTK themes, and submenus of the
 // icon themes, the cursor themes and dark or light), --icons and
 // --cursors; the current choice of each marked in its label.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The icon and cursor themes installed, and the user's current choices of
 // the look: GTK theme, icon theme, cursor theme, dark or light.
 #pragma once

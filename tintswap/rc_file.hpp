@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Reading the files that a switch rewrites (~/.gtkrc-2.0, GTK 3's and 4's
 // settings.ini, xsettingsd's settings), and replacing them without ever
 // losing them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The GTK 3 and 4 part of a switch: their settings.ini files, and the
 // running XSETTINGS managers, which switch the running GTK 3 and 4
 // programs at once.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Switching the rest of the look: the icon theme, the cursor theme, and
 // dark or light.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Dark or light, for each kind of program that can follow it:
 // - libadwaita (most GTK 4 programs): GSettings org.gnome.desktop.interface
 //   color-scheme, which it reads (also through the settings portal) and

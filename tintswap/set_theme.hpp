@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Switching the user's GTK+ 2.0 theme (and, with --gtk3, GTK 3's and 4's).
 #pragma once
 #include <functional>

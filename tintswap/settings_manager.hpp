@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The XSETTINGS managers that tell running GTK 3 and 4 programs (and GTK+
 // 2.0 ones) the theme: the process that owns each screen's selection, as
 // the X server says, and how to change its Net/ThemeName.

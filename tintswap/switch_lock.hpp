@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // One switch at a time for a user: a lock held from the first file read
 // to the last program told, so that the last pick wins everywhere; and a
 // count of the picks made, so that a switch whose pick a later one will

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The theme menu, whose entries switch to a theme, and the bare list.
 #pragma once
 #include <ostream>

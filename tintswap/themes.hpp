@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Finding the installed GTK+ 2.0 themes: the system theme directory, then
 // ~/.themes, where a theme is a directory holding gtk-2.0/gtkrc.
 #pragma once

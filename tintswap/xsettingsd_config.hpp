@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The settings file that a running xsettingsd reads: the one it found when
 // it started, since it reads that same file again on SIGHUP.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Running the built quillfold on trees made by the test, and reading its
 // menu back the way PekWM does.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Which PekWM quillfold writes for: --pekwm, or what the environment shows.
 // PekWM is stood in for by copies of this test program named pekwm (0.1)
 // or pekwm_wm (0.2 on), each with a release in the mark that PekWM's own

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The command line, the start path and the exit statuses of the built binary.
 #include <gtest/gtest.h>
 

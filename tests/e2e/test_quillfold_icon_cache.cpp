@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // --type-icons and its cache under attack: many runs at once, runs killed
 // mid-write, a cache folder that cannot hold anything, a damaged index, and
 // the changes that must remake the index. All with the real themes (Papirus:

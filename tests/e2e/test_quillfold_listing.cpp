@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The walk, run through the built binary on trees that each test makes.
 #include <gtest/gtest.h>
 

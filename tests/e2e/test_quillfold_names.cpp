@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Every name reaches the program that opens it exactly, and shows as itself
 // (or its documented stand-in), through each PekWM release's reading of
 // the menu and through the shell.

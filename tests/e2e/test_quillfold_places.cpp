@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // --places: the home folder and the GTK bookmarks, each a nested menu of
 // that folder with the run's settings, then the recent files.
 #include <gtest/gtest.h>

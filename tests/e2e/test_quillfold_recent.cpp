@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // --recent: the files that GTK programs record as recently used, newest
 // first, from a file written by GTK 3 itself and from files made by hand;
 // and the places menu's entry that opens them.
@@ -461,8 +463,9 @@ TEST(Recent, AHugeFileInBoundedMemory)
     std::remove(h.xbel.c_str());
     if (kib < 0)
         GTEST_SKIP() << "no /usr/bin/time: the memory was not measured";
-    if (!kSanitized)  // the sanitizers' shadow memory is not the program's
+    if (!kSanitized) {  // the sanitizers' shadow memory is not the program's
         EXPECT_LE(kib, 8 * 1024) << "peak resident memory " << kib << " KiB";
+    }
 }
 
 // One href of 40 MB is held no more than a file of many bookmarks is.
@@ -480,8 +483,9 @@ TEST(Recent, OneHugeHrefInBoundedMemory)
     std::remove(h.xbel.c_str());
     if (kib < 0)
         GTEST_SKIP() << "no /usr/bin/time: the memory was not measured";
-    if (!kSanitized)  // the sanitizers' shadow memory is not the program's
+    if (!kSanitized) {  // the sanitizers' shadow memory is not the program's
         EXPECT_LE(kib, 8 * 1024) << "peak resident memory " << kib << " KiB";
+    }
 }
 
 // Offsets as GLib reads them: +hh:mm, +hhmm and +hh.

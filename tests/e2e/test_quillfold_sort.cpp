@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // --sort through the built binary: folders, then files, each in order; the
 // file bound keeping the first ones in that order; nested runs keeping the
 // key.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // --terminal: the "Terminal here" entry, run as each PekWM release runs it,
 // starts the command in the exact folder.
 #include <gtest/gtest.h>

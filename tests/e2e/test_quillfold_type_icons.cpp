@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // --type-icons on the icon themes people have: Debian's Adwaita (PNG),
 // Papirus (SVG only, made into PNG), hicolor, and a theme with broken parts.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The built tintswap under a real X server: HOME and the system theme
 // directory (through GTK_DATA_PREFIX) point into a tree made by each test.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // tintswap on the homes and sessions that people have: files that other
 // appearance tools wrote, xsettingsd's files in each place it looks,
 // managers that cannot be told, two screens, a TCP display, parallel

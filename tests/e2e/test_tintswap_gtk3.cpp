@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // tintswap --gtk3 under a real X server: GTK 3's settings files, a real
 // xsettingsd, and running GTK 3 and GTK+ 2.0 programs that must follow.
 #include <gtest/gtest.h>

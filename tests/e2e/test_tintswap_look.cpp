@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // tintswap's look beside the GTK theme: icon and cursor themes (the real
 // ones of papirus-icon-theme, adwaita-icon-theme and dmz-cursor-theme),
 // dark or light, and the --look menu. Xvfb, a real xsettingsd, running

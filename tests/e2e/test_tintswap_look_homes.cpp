@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The icon, cursor and dark-or-light switches on the homes that people
 // have: files that appearance tools and older tintswaps wrote, X resources
 // of their own, files that must not be switched. A real xsettingsd, real

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The theme name written into GTK 3's settings.ini and xsettingsd's file:
 // with_gtk_theme_name and with_xsettings_theme_name (gtk3_settings.hpp).
 //

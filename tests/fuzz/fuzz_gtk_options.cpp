@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // tintswap's command line (gtk_options.hpp), in this process with argp's
 // exits turned off (fuzz_support.cpp), and the theme menu's entries read
 // back into it (theme_menu.hpp): a pick runs tintswap -s with the name.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // ~/.gtkrc-2.0 as a switch rewrites it: clean_rc and new_rc (gtkrc.hpp).
 //
 // Input: the old file; "THEME\0OLD" names the theme; "DIR\0THEME\0OLD"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // quillfold's command line: parse_opt and getOptString (ls_options.hpp),
 // and the PekWM version reader (pekwm_version.hpp), in this process: argp's
 // exits are turned off (fuzz_support.cpp), and a run that prints anything

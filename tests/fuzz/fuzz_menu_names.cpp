@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Any file name, listed by quillfold (iterateTree of ls_menu.hpp, printed
 // by menu.hpp and pekwm_text.hpp) for each PekWM release (TargetPekwm),
 // and read back by the test suite's PekWM reader (tests/support/pekwm_menu).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The MIME type of a file name by globs2 rules: MimeGlobs and its compiled
 // text, which a run reads in place with binary searches.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The GTK bookmarks reader of quillfold --places: parse_bookmarks
 // (places.hpp), and read_bookmarks when the project has it (the same text
 // read from a file in pieces).

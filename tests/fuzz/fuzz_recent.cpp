@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The recent files reader of quillfold --recent: parse_recent_files and
 // read_recent_files (quillfold/xbel_reader.hpp), on any text.
 //

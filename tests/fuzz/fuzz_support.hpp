@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // What the fuzz targets share: the check that aborts with a message, strict
 // UTF-8, a strict reader of the shell commands that our menus hand to
 // /bin/sh, PekWM's drawn labels as documented, and in-process argp runs.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Runs each libFuzzer target of a QF_FUZZ build for a set time.
 #
 #   bash tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS] [TARGET...]

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Builds each PekWM release found as pekwm-VERSION.tar.gz in SOURCES, once:
 # a build is kept in CACHE under the version and the tarball's checksum, so
 # a second run reuses it. Writes one line "VERSION PREFIX" per build to LIST.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The PekWM releases that the real-PekWM tests run: Debian's 0.1.18 and the
 // releases that the test set-up built from their sources.
 #pragma once

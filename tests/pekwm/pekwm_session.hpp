@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // A real PekWM on its own Xvfb display, with a configuration of our own in a
 // temporary HOME, driven by xdotool as a user would drive it.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Tests run once for each PekWM release; a release that is not here is
 // skipped with a note on how to get it.
 #pragma once

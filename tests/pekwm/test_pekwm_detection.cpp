@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // quillfold's detection in each real PekWM release, in the cases where the
 // signs of old misled it (PEKWM_CONFIG_PATH exported for 0.1.18, PATH
 // changed by a wrapper, a run from the start file as from a key binding, a

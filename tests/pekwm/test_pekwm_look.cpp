@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // tintswap --look in each real PekWM release from 0.4 on: icon and cursor
 // picks from its submenus reach a running GTK 3 program through PekWM's
 // own pekwm_sys, and dark or light sets PekWM's theme variant.

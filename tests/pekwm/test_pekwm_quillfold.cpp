@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // quillfold's menus in each real PekWM release: what it shows, and what
 // picking runs. quillfold finds out for itself which release runs it.
 #include <gtest/gtest.h>

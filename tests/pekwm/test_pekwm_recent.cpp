@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The recent files menu in each real PekWM release: picking an entry opens
 // exactly that file, newest first, straight from the root menu and from the
 // places menu.

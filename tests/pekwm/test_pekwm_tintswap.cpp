@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // tintswap's theme menu in each real PekWM release: picking a theme
 // switches to exactly it.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // quillfold --type-icons in each real PekWM release: every entry of a
 // folder draws the icon of its type, from a PNG theme and from the PNGs
 // made of an SVG theme in a cache whose path is hard to quote, with no

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Small assertions for the shell tests; each failure is counted and named.
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Drives the bash completion functions as bash does on TAB, against the real
 # programs. Usage: test_completion.sh SOURCE_DIR BUILD_DIR
 set -u

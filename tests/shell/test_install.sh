@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Installs into a temporary DESTDIR, checks the layout and runs what was
 # installed. Usage: test_install.sh BUILD_DIR
 set -u

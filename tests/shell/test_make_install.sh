@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # `make install` then `make uninstall` into a DESTDIR leave nothing but the
 # folders that were there; an install as root (through sudo) with nothing
 # built builds nothing in the checkout; the example menu of the installed

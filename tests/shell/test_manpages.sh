@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # The manual pages render without a warning and name every long option
 # that --help lists. Usage: test_manpages.sh SOURCE_DIR BUILD_DIR
 set -u

@@ -1,4 +1,6 @@
 #!/usr/bin/env zsh
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Asks a real interactive zsh, in a pseudo-terminal, for the completions of
 # a command line, as a TAB there would, and prints the matches one a line
 # ("match -- description" when the match has one).

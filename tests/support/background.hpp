@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // A child process that runs beside the test: an X server, a GTK+ program.
 #pragma once
 #include <chrono>

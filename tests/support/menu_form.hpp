@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Which PekWM a printed listing was written for, as its text shows it: for
 // the tests of quillfold's detection, with stand-ins and the real releases.
 #pragma once

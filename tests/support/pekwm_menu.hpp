@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Reads menu text the way each PekWM release does, for checking what it
 // will show and run: the quoted-string layer, variable expansion, the split
 // into actions, the Exec splitter, and the label as the menu draws it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // Runs a program as a child process and captures what it writes.
 #pragma once
 #include <map>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The walk on a file system that gives no entry types, through the
 // file-system layer's seam: entries that vanish, or cannot be examined,
 // between the listing and their status query.

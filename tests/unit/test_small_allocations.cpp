@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The programs' operator new and delete (include/small_allocations.cpp),
 // linked into this test as into them: small blocks cut from one region,
 // the others from malloc, from many threads at once (quillfold --sort has

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The orders of --sort on tables of names, in the C locale and in a UTF-8
 // locale with a collation of its own (skipped when it is not installed).
 #include <gtest/gtest.h>
