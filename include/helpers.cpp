@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 #include "helpers.hpp"
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <iterator>
 #include <vector>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +79,10 @@ std::string read_small_file(const std::string& path)
 
 namespace {
 
-std::string home_in_passwd(uid_t uid)
+#ifdef QF_STATIC_PROGRAMS
+// A static program reads /etc/passwd itself: the C library's user
+// database would load its NSS modules, shared libraries, at run time.
+std::string home_of_user(uid_t uid)
 {
     const std::string passwd = read_regular_file("/etc/passwd", SIZE_MAX);
     const std::string id = std::to_string(uid);
@@ -98,6 +104,21 @@ std::string home_in_passwd(uid_t uid)
     }
     return "";
 }
+#else
+// The C library's user database (/etc/passwd, or what nsswitch.conf names).
+std::string home_of_user(uid_t uid)
+{
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    int status;
+    while ((status = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 20))
+        buffer.resize(buffer.size() * 2);
+    return status == 0 && found != nullptr && found->pw_dir != nullptr ? found->pw_dir : "";
+}
+#endif
 
 } // namespace
 
@@ -106,7 +127,7 @@ std::string home_directory(std::string& error)
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/')
         return home;
-    const std::string account = home_in_passwd(::getuid());
+    const std::string account = home_of_user(::getuid());
     if (!account.empty() && account[0] == '/')
         return account;
     error = std::string("HOME is ") + (home ? "not a path from the root ('" + std::string(home) + "')" : "not set") +

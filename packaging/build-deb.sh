@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Builds the Debian packages quillfold and tintswap from this checkout, in a
 # copy of it (dpkg-buildpackage writes beside the source tree and into it),
-# checks them with lintian, and leaves them in OUT_DIR.
+# checks them with lintian, and leaves them, with the build's log, in OUT_DIR.
 # Usage: packaging/build-deb.sh OUT_DIR
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,8 +26,12 @@ fi
     echo "build-deb: dpkg-buildpackage failed; the log's end is above" >&2
     exit 1
 }
-rm -f "$out"/quillfold_*.deb "$out"/tintswap_*.deb "$out"/quillfold_*.changes "$out"/quillfold_*.buildinfo
+rm -f "$out"/quillfold_*.deb "$out"/tintswap_*.deb "$out"/quillfold_*.changes "$out"/quillfold_*.buildinfo \
+    "$out"/quillfold_*.build
 mv "$work"/*.deb "$work"/*.changes "$work"/*.buildinfo "$out"/
+# The build's log beside them, named as debuild names it.
+changes=$(basename "$(echo "$out"/quillfold_*.changes)" .changes)
+mv "$work/build.log" "$out/$changes.build"
 
 if command -v lintian >/dev/null; then
     lintian --fail-on error --info "$out"/quillfold_*.changes || {

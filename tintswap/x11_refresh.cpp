@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 #include "x11_refresh.hpp"
 
 #include <X11/Xlib.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // The X resources of the display (the RESOURCE_MANAGER property of the
 // first screen's root, which xrdb writes and every new X program reads):
 // one resource set, every other line kept.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
 // What the X server says of the XSETTINGS managers: the owner of each
 // screen's selection, the process behind a window, and what it publishes.
 #include "x11_refresh.hpp"

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Builds the Debian packages (lintian must find no error), unpacks them into
 # a temporary root as dpkg installs them, checks the file list and runs the
 # programs from there. Usage: test_deb.sh SOURCE_DIR
@@ -15,7 +17,27 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Two builds at once: the usual one, and one with DEB_BUILD_OPTIONS=nocheck.
+DEB_BUILD_OPTIONS=nocheck bash "$src/packaging/build-deb.sh" "$work/nocheck" >"$work/nocheck.log" 2>&1 &
+nocheck=$!
 bash "$src/packaging/build-deb.sh" "$work/out" >"$work/log" 2>&1 || { cat "$work/log"; fail "build-deb failed"; finish; }
+wait "$nocheck" || { cat "$work/nocheck.log"; fail "build-deb with nocheck failed"; }
+
+# The unit tests ran in the package build, and not with nocheck.
+build_log=$(echo "$work/out"/quillfold_*.build)
+grep -Eq '^100% tests passed, 0 tests failed out of [1-9]' "$build_log" ||
+    fail "the package build ran no unit test: $(grep -E 'tests (passed|failed)' "$build_log")"
+grep -q 'ctest .*-L unit' "$build_log" || fail "the package build ran other tests than the unit tests"
+nocheck_log=$(echo "$work/nocheck"/quillfold_*.build)
+expect_file "$nocheck_log"
+grep -Eq 'ctest |tests passed' "$nocheck_log" && fail "the nocheck build ran the tests"
+grep -q -- '-DQF_TESTS=OFF' "$nocheck_log" || fail "the nocheck build configured the tests"
+
+# lintian: nothing but its not knowing Policy 4.6.2's Static-Built-Using
+# (bookworm's lintian), on the debug packages, where no override goes.
+grep -E '^[EW]: ' "$work/log" | grep -Ev '^W: [a-z]+-dbgsym: unknown-field Static-Built-Using$' |
+    while IFS= read -r line; do echo "lintian: $line"; done >"$work/lintian"
+[ -s "$work/lintian" ] && fail "lintian is not clean: $(cat "$work/lintian")"
 for package in quillfold tintswap; do
     deb=$(echo "$work/out/${package}_"*.deb)
     expect_file "$deb"
@@ -34,6 +56,53 @@ tintswap_deps=$(dpkg-deb -f "$(echo "$work/out"/tintswap_*.deb)" Depends)
 grep -q libx11 <<<"$quillfold_deps" && fail "quillfold depends on libX11: $quillfold_deps"
 grep -q libx11-6 <<<"$tintswap_deps" || fail "tintswap does not depend on libx11-6: $tintswap_deps"
 ldd "$work/root/usr/bin/quillfold" | grep -q libX11 && fail "quillfold links libX11"
+# The static C++ runtime, declared.
+for package in quillfold tintswap; do
+    dpkg-deb -f "$(echo "$work/out/${package}"_*.deb)" Static-Built-Using | grep -Eq '^gcc-[0-9]+ \(= ' ||
+        fail "$package declares no Static-Built-Using gcc"
+done
+
+# tintswap opens libX11 for a switch alone: a listing loads no X library.
+readelf -d "$work/root/usr/bin/tintswap" | grep -q 'NEEDED.*libX11' && fail "tintswap links libX11"
+mkdir -p "$work/home"
+for theme in Blue Green; do
+    mkdir -p "$work/home/.themes/$theme/gtk-2.0"
+    touch "$work/home/.themes/$theme/gtk-2.0/gtkrc"
+done
+for args in "" --no-menu --look --icons --cursors; do
+    # shellcheck disable=SC2086  # no arguments, or one
+    HOME="$work/home" LD_DEBUG=libs "$work/root/usr/bin/tintswap" $args >"$work/listing" 2>"$work/libs" ||
+        fail "tintswap $args failed: $(grep -v '^ *[0-9]*:' "$work/libs")"
+    grep -q 'libX11' "$work/libs" && fail "tintswap $args loads libX11"
+    [ -s "$work/listing" ] || fail "tintswap $args listed nothing"
+done
+grep -q 'Blue' <(HOME="$work/home" "$work/root/usr/bin/tintswap" --no-menu) || fail "tintswap lists no Blue"
+# A switch, under an X server of its own, does load it.
+if command -v Xvfb >/dev/null; then
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    exec 3>&-
+    for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
+    DISPLAY=":$(cat "$work/display")" HOME="$work/home" LD_DEBUG=libs "$work/root/usr/bin/tintswap" -s Blue \
+        >/dev/null 2>"$work/libs" || fail "the switch failed: $(grep -v '^ *[0-9]*:' "$work/libs")"
+    grep -q 'calling init: .*libX11\.so\.6' "$work/libs" || fail "the switch did not load libX11"
+    grep -q "$work/home/.themes/Blue/gtk-2.0/gtkrc" "$work/home/.gtkrc-2.0" || fail "the switch wrote no .gtkrc-2.0"
+    kill "$xvfb"
+    wait "$xvfb" 2>/dev/null
+else
+    echo "NOTE: no Xvfb (apt-get install xvfb): the switch's libX11 is not checked"
+fi
+
+# With HOME unset, the home folder comes from the C library's user database.
+home=$(getent passwd "$(id -u)" | cut -d: -f6)
+places=$(env -u HOME "$work/root/usr/bin/quillfold" --places 2>&1)
+grep -qF "'$home' " <<<"$places" || fail "quillfold without HOME has no place $home: $places"
+if command -v strace >/dev/null; then
+    env -u HOME strace -f -e trace=openat -o "$work/trace" "$work/root/usr/bin/tintswap" --no-menu >/dev/null 2>&1 ||
+        fail "tintswap without HOME failed"
+    grep -q '"/etc/nsswitch.conf"' "$work/trace" || fail "tintswap without HOME asks no user database: $(cat "$work/trace")"
+fi
 
 # The unpacked programs run.
 mkdir -p "$work/tree/sub"
