@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
+# Copyright (C) 2026 The quillfold developers
 # Quick start: `make run` lists your home directory as a PekWM menu,
 # `make test` runs the whole test suite. Both install the Debian packages
 # they need when run as root, or print the apt-get line to run.
@@ -21,7 +23,7 @@ BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev libexp
 # GTK+ 2.0 and GTK 3 only for the tests: the programs that must follow a
 # switch; xsettingsd, the settings manager that they follow.
 TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev libadwaita-1-dev dconf-cli dconf-service dconf-gsettings-backend gsettings-desktop-schemas dmz-cursor-theme qt5ct x11-xserver-utils adwaita-icon-theme papirus-icon-theme librsvg2-bin shared-mime-info strace xsettingsd xfce4-settings dbus xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
-                 groff-base mandoc bash-completion locales zsh fish $(DEB_PACKAGES)
+                 groff-base mandoc bash-completion locales zsh fish makepkg libarchive-tools $(DEB_PACKAGES)
 # What `make deb` needs beside the build's packages.
 DEB_PACKAGES   = debhelper dpkg-dev fakeroot lintian
 DEB_DIR       ?= $(BUILD)/deb
@@ -68,6 +70,13 @@ test-deps:
 deb:
 	$(call install_missing,$(BUILD_PACKAGES) $(DEB_PACKAGES))
 	bash packaging/build-deb.sh $(DEB_DIR)
+
+# The release tarball quillfold-VERSION.tar.gz of HEAD's files (or of the
+# working tree's tracked files: make dist DIST_FROM=worktree), and the Arch
+# PKGBUILD with its version and sha256, in $(DIST_DIR).
+DIST_DIR ?= dist
+dist:
+	bash packaging/make-dist.sh $(DIST_DIR)
 
 configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
