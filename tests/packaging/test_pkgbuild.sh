@@ -203,7 +203,12 @@ if command -v readelf >/dev/null; then
                     libX11.so.*) echo libx11 ;;
                     *) echo "$lib" ;;  # libstdc++ or gcc_s among them: the runtime is linked in
                 esac
-            done | sort -u | tr '\n' ' ')
+            done
+            # tintswap opens libX11 itself, for a switch only.
+            if [ "$p" = tintswap ] && strings "$work/root/usr/bin/$p" | grep -qx 'libX11.so.6'; then
+                echo libx11
+            fi)
+        needed=$(printf '%s\n' $needed | sort -u | tr '\n' ' ')
         expect_eq "the Arch packages of $p's shared libraries" "$needed" "$(tr '\n' ' ' <"$work/depends-$p")"
     done
 fi
