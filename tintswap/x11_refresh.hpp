@@ -60,8 +60,6 @@ public:
     // resources (RESOURCE_MANAGER), as `xrdb -merge` would: every other
     // resource kept. False, with `error`, when the display refuses it.
     bool setResource(const std::string& name, const std::string& value, std::string& error);
-    // The value of the resource `name` there, "" when it has none.
-    std::string resource(const std::string& name);
 
     // Sets the STRING property `name` (_PEKWM_THEME_VARIANT) on the root of
     // every screen.

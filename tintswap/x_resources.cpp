@@ -89,35 +89,6 @@ bool XRefresh::setResource(const std::string& name, const std::string& value, st
     return true;
 }
 
-std::string XRefresh::resource(const std::string& name)
-{
-    auto* display = static_cast<Display*>(mDisplay);
-    std::string found;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, XRootWindow(display, 0), XA_RESOURCE_MANAGER, 0, LONG_MAX / 4, False, XA_STRING,
-                           &type, &format, &count, &after, &data) == Success &&
-        data != nullptr) {
-        const std::string text(reinterpret_cast<const char*>(data), count);
-        for (std::size_t at = 0; at < text.size();) {
-            std::size_t end = text.find('\n', at);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string line = text.substr(at, end - at);
-            at = end + 1;
-            if (resource_name(line) == name) {
-                found = line.substr(line.find(':') + 1);
-                found.erase(0, found.find_first_not_of(" \t"));
-            }
-        }
-    }
-    if (data != nullptr)
-        XFree(data);
-    return found;
-}
-
 void XRefresh::setRootString(const std::string& name, const std::string& value)
 {
     auto* display = static_cast<Display*>(mDisplay);
