@@ -3,7 +3,6 @@
 #include "switch_lock.hpp"
 
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -94,8 +93,9 @@ bool SwitchLock::take(double seconds, std::string& error, const std::string& kin
     action.sa_handler = wake_up;
     ::sigaction(SIGALRM, &action, &previous);
     itimerval timer = {};
+    // Whole seconds, then the rest: no libm, which a packaged listing would load.
     timer.it_value.tv_sec = static_cast<time_t>(seconds);
-    timer.it_value.tv_usec = static_cast<suseconds_t>(std::fmod(seconds, 1.0) * 1e6);
+    timer.it_value.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(timer.it_value.tv_sec)) * 1e6);
     ::setitimer(ITIMER_REAL, &timer, nullptr);
     const int locked = ::flock(mFd, LOCK_EX);
     const int reason = errno;

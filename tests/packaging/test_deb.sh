@@ -54,6 +54,8 @@ expect_file "$work/root/usr/share/doc/quillfold/examples/pekwm-menu.sample"
 quillfold_deps=$(dpkg-deb -f "$(echo "$work/out"/quillfold_*.deb)" Depends)
 tintswap_deps=$(dpkg-deb -f "$(echo "$work/out"/tintswap_*.deb)" Depends)
 grep -q libx11 <<<"$quillfold_deps" && fail "quillfold depends on libX11: $quillfold_deps"
+# tintswap's listing loads the C library alone.
+readelf -d "$work/root/usr/bin/tintswap" | grep -q 'NEEDED.*libm\.' && fail "the packaged tintswap loads libm"
 grep -q libx11-6 <<<"$tintswap_deps" || fail "tintswap does not depend on libx11-6: $tintswap_deps"
 ldd "$work/root/usr/bin/quillfold" | grep -q libX11 && fail "quillfold links libX11"
 # The static C++ runtime, declared.
