@@ -37,6 +37,11 @@ public:
     Reader(std::size_t most, bool notes, bool existing)
         : mMost(most), mNotes(notes), mExisting(existing), mParser(XML_ParserCreate("UTF-8"))
     {
+        if (mParser == nullptr) {  // no expat to be had: the menu says there are no recent files
+            note("no recent files: no XML parser");
+            mEnded = true;
+            return;
+        }
         XML_SetUserData(mParser, this);
         XML_SetElementHandler(mParser, &Reader::start, &Reader::end);
         XML_SetCharacterDataHandler(mParser, &Reader::text);
@@ -48,7 +53,11 @@ public:
         XML_SetEntityDeclHandler(mParser, &Reader::entity);
         XML_SetExternalEntityRefHandler(mParser, &Reader::external);
     }
-    ~Reader() { XML_ParserFree(mParser); }
+    ~Reader()
+    {
+        if (mParser != nullptr)
+            XML_ParserFree(mParser);
+    }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
 

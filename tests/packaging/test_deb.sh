@@ -54,6 +54,14 @@ expect_file "$work/root/usr/share/doc/quillfold/examples/pekwm-menu.sample"
 quillfold_deps=$(dpkg-deb -f "$(echo "$work/out"/quillfold_*.deb)" Depends)
 tintswap_deps=$(dpkg-deb -f "$(echo "$work/out"/tintswap_*.deb)" Depends)
 grep -q libx11 <<<"$quillfold_deps" && fail "quillfold depends on libX11: $quillfold_deps"
+# quillfold opens expat for --recent alone, and depends on it.
+grep -q libexpat1 <<<"$quillfold_deps" || fail "quillfold does not depend on libexpat1: $quillfold_deps"
+readelf -d "$work/root/usr/bin/quillfold" | grep -q 'NEEDED.*libexpat' && fail "the packaged quillfold loads libexpat at start"
+mkdir -p "$work/recent-home/.local/share"
+printf '<?xml version="1.0"?>\n<xbel version="1.0"><bookmark href="file://%s/log" modified="2026-01-01T00:00:00Z"/></xbel>\n' "$work" \
+    >"$work/recent-home/.local/share/recently-used.xbel"
+recent=$(HOME="$work/recent-home" "$work/root/usr/bin/quillfold" --recent 2>/dev/null)
+grep -q 'Entry = "log"' <<<"$recent" || fail "the packaged quillfold --recent lists no log: $recent"
 # tintswap's listing loads the C library alone.
 readelf -d "$work/root/usr/bin/tintswap" | grep -q 'NEEDED.*libm\.' && fail "the packaged tintswap loads libm"
 grep -q libx11-6 <<<"$tintswap_deps" || fail "tintswap does not depend on libx11-6: $tintswap_deps"

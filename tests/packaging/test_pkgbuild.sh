@@ -204,9 +204,13 @@ if command -v readelf >/dev/null; then
                     *) echo "$lib" ;;  # libstdc++ or gcc_s among them: the runtime is linked in
                 esac
             done
-            # tintswap opens libX11 itself, for a switch only.
+            # tintswap opens libX11 itself, for a switch only; quillfold
+            # expat, for --recent.
             if [ "$p" = tintswap ] && strings "$work/root/usr/bin/$p" | grep -qx 'libX11.so.6'; then
                 echo libx11
+            fi
+            if [ "$p" = quillfold ] && strings "$work/root/usr/bin/$p" | grep -qx 'libexpat.so.1'; then
+                echo expat
             fi)
         needed=$(printf '%s\n' $needed | sort -u | tr '\n' ' ')
         expect_eq "the Arch packages of $p's shared libraries" "$needed" "$(tr '\n' ' ' <"$work/depends-$p")"
