@@ -11,7 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fspath.hpp"
 #include "say.hpp"
+#include "xdg_dirs.hpp"
 
 namespace {
 
@@ -152,7 +154,17 @@ std::string cache_name(std::string_view text)
     return name;
 }
 
-bool make_cache_folder(const std::string& path)
+std::string cache_folder(const std::string& home)
+{
+    return path_join(xdg_cache_home(home), "quillfold");
+}
+
+bool make_cache_folder(const std::string& home)
+{
+    return make_private_folder(xdg_cache_home(home)) && make_private_folder(cache_folder(home));
+}
+
+bool make_private_folder(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0700) == 0)
         return true;

@@ -17,9 +17,16 @@
 // lower case (PekWM keeps images by their path in upper case).
 std::string cache_name(std::string_view text);
 
-// A folder of the cache, made when missing, for the user alone (0700);
-// false when it is not a folder that can be used.
-bool make_cache_folder(const std::string& path);
+// quillfold's folder of the cache: $XDG_CACHE_HOME/quillfold (by default
+// ~/.cache/quillfold) of the home folder `home`.
+std::string cache_folder(const std::string& home);
+
+// That folder made when missing, with $XDG_CACHE_HOME, for the user alone
+// (0700); false when either is not a folder that can be used.
+bool make_cache_folder(const std::string& home);
+
+// One folder in it (the PNGs of an index), the same way.
+bool make_private_folder(const std::string& path);
 
 // The state of a file or folder as the index keeps it: device, inode, size
 // and modification time (not the change time: a folder made read-only is

@@ -9,7 +9,6 @@
 #include "dirscan.hpp"
 #include "fspath.hpp"
 #include "helpers.hpp"
-#include "xdg_dirs.hpp"
 #include "ls_menu.hpp"
 #include "ls_options.hpp"
 #include "menu.hpp"
@@ -75,7 +74,7 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
 {
     const std::string xbel = recent_files_path(home);
     const std::size_t kept = candidates_kept(shown);
-    const std::string folder = path_join(xdg_cache_home(home), "quillfold");
+    const std::string folder = cache_folder(home);
     const std::string key = "recent 1\t" + xbel + "\t" + std::to_string(kept);
     const std::string path = path_join(folder, "recent-" + cache_name(key) + ".cache");
     CacheFile cache;
@@ -88,7 +87,7 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
         candidates = std::move(recent.files);
         cache.make(key, {xbel}, candidates_text(candidates));
         std::string error;
-        if (!make_cache_folder(xdg_cache_home(home)) || !make_cache_folder(folder) || !cache.save(path, error))
+        if (!make_cache_folder(home) || !cache.save(path, error))
             recent.notes.push_back("not kept: " + (error.empty() ? "no folder " + folder : error));
     }
     recent.files.clear();

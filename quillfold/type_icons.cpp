@@ -198,7 +198,7 @@ struct TypeIcons::State {
         if (!canRasterise) {
             raster.emplace(IconRaster::find_program(), kRasterSeconds);
             canRasterise = raster->available() && pekwm_icon_path_ok(cacheFolder) &&
-                           make_cache_folder(xdg_cache_home(home)) && make_cache_folder(cacheFolder) &&
+                           make_cache_folder(home) &&
                            ::access(cacheFolder.c_str(), W_OK) == 0;
         }
         return *canRasterise;
@@ -211,7 +211,7 @@ struct TypeIcons::State {
         const std::string png = pngOf(svg);
         if (madeWhole(png))
             return png;
-        if (!rasterising() || !make_cache_folder(pngFolder) || !raster->start(svg, png, size))
+        if (!rasterising() || !make_private_folder(pngFolder) || !raster->start(svg, png, size))
             return "";
         pending.emplace_back(png, need);
         whole[png] = true;
@@ -302,8 +302,7 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
         s.iconBases.push_back(path_join(dir, "icons"));
     s.iconBases.push_back("/usr/share/pixmaps");
 
-    const std::string cacheHome = xdg_cache_home(s.home);
-    s.cacheFolder = path_join(cacheHome, "quillfold");
+    s.cacheFolder = cache_folder(s.home);
     s.key = "1\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
             env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder;
     const std::string name = cache_name(s.key);
@@ -399,8 +398,7 @@ void TypeIcons::finish(Menu& menu)
     if (!s.index.changed())
         return;
     std::string error;
-    const std::string cacheHome = xdg_cache_home(s.home);
-    if (!make_cache_folder(cacheHome) || !make_cache_folder(s.cacheFolder) || !s.index.save(s.indexPath, error)) {
+    if (!make_cache_folder(s.home) || !s.index.save(s.indexPath, error)) {
         if (s.debug)
             say("# type icons: the index is not kept: " + (error.empty() ? "no folder " + s.cacheFolder : error));
     }
