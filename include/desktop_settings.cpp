@@ -68,29 +68,6 @@ std::map<std::string, std::string> xdg_user_dirs(const std::string& home)
 
 namespace {
 
-// `wanted` in the [Settings] group of a settings.ini.
-std::string from_settings_ini(const std::string& text, const std::string& wanted)
-{
-    bool settings = false;
-    std::string found;
-    for (const std::string& line : lines_of(text)) {
-        if (!line.empty() && line.front() == '[') {
-            settings = line == "[Settings]";
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!settings || equals == std::string::npos)
-            continue;
-        std::string key = line.substr(0, equals);
-        strip_spaces(key);
-        if (key == wanted) {
-            found = line.substr(equals + 1);
-            strip_spaces(found);  // the last one counts, as GLib reads it
-        }
-    }
-    return found;
-}
-
 // `wanted` = "NAME" in a gtkrc (gtk-icon-theme-name, or the same with
 // "_"), the last that stands on a line of its own.
 std::string from_gtkrc(const std::string& text, const std::string& wanted)
@@ -122,9 +99,49 @@ std::string gtk_icon_theme_setting(const std::string& home)
     return gtk_setting(home, "gtk-icon-theme-name");
 }
 
+void each_key_file_setting(std::string_view text, std::string_view group,
+                           const std::function<void(std::string_view key, std::string_view value)>& visit)
+{
+    auto trimmed = [](std::string_view piece) {
+        const std::size_t first = piece.find_first_not_of(" \t");
+        if (first == std::string_view::npos)
+            return std::string_view();
+        return piece.substr(first, piece.find_last_not_of(" \t") + 1 - first);
+    };
+    bool inGroup = false;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        line = trimmed(line);
+        if (!line.empty() && line.front() == '[') {
+            inGroup = line.size() == group.size() + 2 && line.back() == ']' && line.substr(1, group.size()) == group;
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (inGroup && equals != std::string_view::npos)
+            visit(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
+    }
+}
+
+std::string key_file_setting(std::string_view text, std::string_view group, std::string_view key)
+{
+    std::string_view found;
+    each_key_file_setting(text, group, [&](std::string_view name, std::string_view value) {
+        if (name == key)
+            found = value;
+    });
+    return std::string(found);
+}
+
 std::string gtk_ini_setting(const std::string& home, const std::string& key)
 {
-    return from_settings_ini(read_regular_file(path_join(xdg_config_home(home), "gtk-3.0/settings.ini"), 1 << 20), key);
+    return key_file_setting(read_regular_file(path_join(xdg_config_home(home), "gtk-3.0/settings.ini"), 1 << 20),
+                            "Settings", key);
 }
 
 std::string gtk_setting(const std::string& home, const std::string& key)

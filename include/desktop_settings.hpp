@@ -3,8 +3,10 @@
 // What the desktop says of the user's folders and icons: the XDG user
 // folders (user-dirs.dirs) and the icon theme that GTK is set to.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 // The user folders of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config), by
 // their name: "DESKTOP", "DOWNLOAD", "DOCUMENTS", "MUSIC", "PICTURES",
@@ -17,6 +19,15 @@ std::map<std::string, std::string> xdg_user_dirs(const std::string& home);
 // The icon theme of gtk-icon-theme-name in $XDG_CONFIG_HOME/gtk-3.0/
 // settings.ini, else in ~/.gtkrc-2.0; "" when neither sets one.
 std::string gtk_icon_theme_setting(const std::string& home);
+
+// Each key and value in the group `group` of a key file's text (a
+// settings.ini, an index.theme), in order: blanks around them and a line's
+// CR taken off.
+void each_key_file_setting(std::string_view text, std::string_view group,
+                           const std::function<void(std::string_view key, std::string_view value)>& visit);
+
+// The value of `key` there, the last one, as GLib reads it; "" when none.
+std::string key_file_setting(std::string_view text, std::string_view group, std::string_view key);
 
 // The same for any string setting of both (gtk-cursor-theme-name...).
 std::string gtk_setting(const std::string& home, const std::string& key);

@@ -33,37 +33,15 @@ bool listed_icon_theme(int dir_fd, const char* name)
     ::close(fd);
     if (size <= 0)
         return false;
-    std::string_view text(buffer, static_cast<std::size_t>(size));
-    bool inGroup = false, directories = false, hidden = false;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.remove_suffix(1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
-        if (!line.empty() && line.front() == '[') {
-            if (inGroup)
-                break;
-            inGroup = line == "[Icon Theme]";
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!inGroup || equals == std::string_view::npos)
-            continue;
-        std::string_view key = line.substr(0, equals), value = line.substr(equals + 1);
-        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
-            key.remove_suffix(1);
-        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-            value.remove_prefix(1);
-        if (key == "Directories")
-            directories = !value.empty();
-        else if (key == "Hidden")
-            hidden = value == "true";
-    }
+    // One pass: every listing reads every theme's.
+    bool directories = false, hidden = false;
+    each_key_file_setting(std::string_view(buffer, static_cast<std::size_t>(size)), "Icon Theme",
+                          [&](std::string_view key, std::string_view value) {
+                              if (key == "Directories")
+                                  directories = !value.empty();
+                              else if (key == "Hidden")
+                                  hidden = value == "true";
+                          });
     return directories && !hidden;
 }
 
@@ -120,27 +98,9 @@ namespace {
 // Inherits in the [Icon Theme] group of ~/.icons/default/index.theme.
 std::string default_cursor_theme()
 {
-    const std::string text = read_regular_file(path_join(HomePath, ".icons/default/index.theme"), 1 << 16);
-    bool inGroup = false;
-    std::string found;
-    for (std::string line : split_list(text, '\n')) {
-        strip_spaces(line);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[') {
-            inGroup = line == "[Icon Theme]";
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (!inGroup || equals == std::string::npos)
-            continue;
-        std::string key = line.substr(0, equals), value = line.substr(equals + 1);
-        strip_spaces(key);
-        strip_spaces(value);
-        if (key == "Inherits")
-            found = value.substr(0, value.find(','));
-    }
-    return found;
+    const std::string inherits = key_file_setting(
+        read_regular_file(path_join(HomePath, ".icons/default/index.theme"), 1 << 16), "Icon Theme", "Inherits");
+    return inherits.substr(0, inherits.find(','));
 }
 
 } // namespace

@@ -70,3 +70,19 @@ TEST_F(DesktopSettings, IconThemeSetting)
     tmp.write("home/.config/gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita\n");
     EXPECT_EQ(gtk_icon_theme_setting(home()), "Tango");
 }
+
+// A key's value in its group only, the last one, blanks and a CR off.
+TEST(DesktopSettings, KeyFileSetting)
+{
+    const std::string text = "Inherits=Outside\n"
+                             "[Icon Theme Extra]\nInherits=Longer\n"
+                             "[Icon Theme]\r\n  Inherits =  First \r\nName=x\n# Inherits=Comment\n"
+                             "[Other]\nInherits=Other\n"
+                             "[Icon Theme]\nInherits=Last\r\n";
+    EXPECT_EQ(key_file_setting(text, "Icon Theme", "Inherits"), "Last");
+    EXPECT_EQ(key_file_setting(text, "Icon Theme", "Name"), "x");
+    EXPECT_EQ(key_file_setting(text, "Other", "Inherits"), "Other");
+    EXPECT_EQ(key_file_setting(text, "Icon Theme", "Missing"), "");
+    EXPECT_EQ(key_file_setting("[Icon Theme]\n  Inherits =  First \r\n", "Icon Theme", "Inherits"), "First");
+    EXPECT_EQ(key_file_setting("", "Icon Theme", "Inherits"), "");
+}
