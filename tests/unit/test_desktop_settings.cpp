@@ -72,7 +72,7 @@ TEST_F(DesktopSettings, IconThemeSetting)
 }
 
 // A key's value in its group only, the last one, blanks and a CR off.
-TEST(DesktopSettings, KeyFileSetting)
+TEST(KeyFile, SettingInItsGroup)
 {
     const std::string text = "Inherits=Outside\n"
                              "[Icon Theme Extra]\nInherits=Longer\n"
