@@ -160,9 +160,10 @@ bool plan_qt(Scheme scheme, SwitchPlan& plan)
     return true;
 }
 
-bool plan_scheme(XRefresh& display, Scheme scheme, SwitchPlan& plan)
+// `theme`: the GTK theme the settings name now.
+bool plan_scheme(XRefresh& display, Scheme scheme, const std::string& theme, SwitchPlan& plan)
 {
-    const std::string variant = variant_theme(current_look().gtkTheme, scheme);
+    const std::string variant = variant_theme(theme, scheme);
     if (!variant.empty() && !plan_theme(variant, plan))
         return false;
     if (scheme == Scheme::default_)
@@ -191,13 +192,13 @@ bool set_scheme(const std::string& word)
     XRefresh::watch(XRefresh::kAnswer);
     if (lock.superseded())
         return true;
+    const std::string theme = current_look().gtkTheme;
     SwitchPlan plan;
-    if (!plan_scheme(display, scheme, plan) || !run_switch(display, plan))
+    if (!plan_scheme(display, scheme, theme, plan) || !run_switch(display, plan))
         return false;
     SchemeReport report;
     switch_libadwaita(scheme, report);
     switch_pekwm(display, scheme, report);
-    const std::string theme = current_look().gtkTheme;
     if (plan.settings.empty() && scheme == Scheme::dark)
         say("tintswap: running GTK 3 programs show dark colours when they start again: " +
             (theme.empty() ? std::string("no GTK theme is set (pick one with --gtk3 -s) whose dark variant they could "
