@@ -109,7 +109,7 @@ struct TypeIcons::State {
     // The files the index is made from: a change to any remakes it. The
     // MIME database's files and a theme's cache are replaced by renames,
     // which change their folder.
-    std::vector<std::string> sources() const
+    std::vector<std::string> sources()
     {
         std::vector<std::string> files = mimeFolders();
         const std::string config = xdg_config_home(home);
@@ -132,16 +132,15 @@ struct TypeIcons::State {
         return files;
     }
 
-    const IconThemes& iconThemes() const
+    // Made at the first lookup: a run whose icons are all in the index reads
+    // no theme.
+    const IconThemes& iconThemes()
     {
-        auto* self = const_cast<State*>(this);
-        if (!self->themes) {
+        if (!themes) {
             std::vector<std::string> bases(iconBases.begin(), iconBases.end() - 1);
-            self->themes.emplace(bases, iconBases.back(), [self](const std::string& file) {
-                return self->usable(file);
-            });
+            themes.emplace(bases, iconBases.back(), [this](const std::string& file) { return usable(file); });
         }
-        return *self->themes;
+        return *themes;
     }
 
     // A file PekWM can be given: by its own path, or for an SVG the PNG
