@@ -87,35 +87,21 @@ build: configure
 run: build
 	$(BUILD)/quillfold/quillfold "$(HOME)"
 
-# Installs what `make` built: as root it builds nothing, so that the
-# checkout's files stay its owner's (run `make` as yourself first). What it
-# installs is listed in $(BUILD)/install_manifest.txt, and the folders that
-# it makes (those that were not there) in $(BUILD)/install_dirs.txt: `make
-# uninstall` takes both away again, and no folder that was there before.
+# Installs what `make` built, building first what is missing or older
+# than the sources; as root through sudo it builds nothing, so that the
+# checkout's files stay its owner's, and says to run `make` first.
+# Each PREFIX and DESTDIR has its record in $(BUILD)/install-manifests/:
+# `make uninstall` with the same PREFIX and DESTDIR takes away what that
+# install made, and no file or folder that was there before or changed
+# since. A file there that is not ours stops the install
+# (packaging/make-install.sh).
 install:
-	@if [ ! -x "$(BUILD)/quillfold/quillfold" ] || [ ! -x "$(BUILD)/tintswap/tintswap" ]; then \
-	  if [ "$$(id -u)" = 0 ] && [ -n "$$SUDO_USER" ]; then \
-	    echo "Nothing is built in $(BUILD) yet. Build as yourself first: make; then: sudo make install"; exit 1; \
-	  fi; \
-	  $(MAKE) build || exit 1; \
-	fi
-	@stage=$$(mktemp -d) && DESTDIR="$$stage" cmake --install $(BUILD) --prefix "$(PREFIX)" >/dev/null && \
-	  (cd "$$stage" && find . -mindepth 1 -type d) | sed 's|^\.||' | while IFS= read -r dir; do \
-	    [ -d "$(DESTDIR)$$dir" ] || printf '%s\n' "$(DESTDIR)$$dir"; \
-	  done > "$(BUILD)/install_dirs.txt"; rm -rf "$$stage"
-	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
-	@chown --reference="$(BUILD)" "$(BUILD)/install_manifest.txt" "$(BUILD)/install_dirs.txt" 2>/dev/null || true
+	@st=0; bash packaging/make-install.sh ready "$(BUILD)" "$(CURDIR)" || st=$$?; \
+	  case $$st in 0) ;; 1) $(MAKE) build || exit 1 ;; *) exit 1 ;; esac
+	@bash packaging/make-install.sh install "$(BUILD)" "$(PREFIX)" "$(DESTDIR)"
 
-# The manifest names the files without DESTDIR.
 uninstall:
-	@test -f "$(BUILD)/install_manifest.txt" || { echo "No $(BUILD)/install_manifest.txt: nothing was installed from here"; exit 1; }
-	@while IFS= read -r file || [ -n "$$file" ]; do \
-	  [ -n "$$file" ] && rm -f -- "$(DESTDIR)$$file" && echo "removed $(DESTDIR)$$file"; \
-	done < "$(BUILD)/install_manifest.txt"
-	@if [ -f "$(BUILD)/install_dirs.txt" ]; then \
-	  sort -r "$(BUILD)/install_dirs.txt" | while IFS= read -r dir; do rmdir -- "$$dir" 2>/dev/null || true; done; \
-	fi
-	@rm -f "$(BUILD)/install_manifest.txt" "$(BUILD)/install_dirs.txt"
+	@bash packaging/make-install.sh uninstall "$(BUILD)" "$(PREFIX)" "$(DESTDIR)"
 
 # The PekWM releases in PEKWM_SOURCES, built or taken from the cache, listed
 # for the tests in $(PEKWM_LIST).
