@@ -197,7 +197,6 @@ uninstall_files() {
     done < <(dirs_of "$manifest" | sort -r)
     [ -z "$left" ] || printf 'kept these folders, which hold files not ours:\n%s' "$left"
     rm -f -- "$manifest"
-    rmdir -- "$manifests" 2>/dev/null || true
 }
 
 command=${1:?usage: make-install.sh ready|install|uninstall BUILD_DIR ...}
