@@ -34,6 +34,26 @@ if grep -q '^QF_FISH_COMPLETION_DIR:STRING=$' "$build/CMakeCache.txt"; then
     fi
 fi
 
+# A prefix in the home: bash and fish completions in $XDG_DATA_HOME, where
+# both read them whatever the prefix (~/.local's own share folder is it).
+if grep -q '^QF_FISH_COMPLETION_DIR:STRING=$' "$build/CMakeCache.txt"; then
+    for case in "$work/h/.local::$work/h/.local/share" "$work/h/opt::$work/h/.local/share" \
+                "$work/h/opt:$work/h/data:$work/h/data" "$work/hh/opt::"; do
+        IFS=: read -r prefix xdg data <<<"$case"
+        rm -rf "$work/home-root"
+        DESTDIR="$work/home-root" HOME="$work/h" XDG_DATA_HOME="$xdg" cmake --install "$build" --prefix "$prefix" \
+            >/dev/null || fail "cmake --install --prefix $prefix failed"
+        got=$(cd "$work/home-root" && find . -name 'tintswap*' \( -path '*/fish/*' -o -path '*/bash-completion/*' \) |
+              sed 's,^\.,,' | sort | tr '\n' ' ')
+        if [ -n "$data" ]; then
+            want="$data/bash-completion/completions/tintswap $data/fish/vendor_completions.d/tintswap.fish "
+        else  # not in the home: as for /usr/local
+            want="/etc/fish/completions/tintswap.fish $prefix/share/bash-completion/completions/tintswap "
+        fi
+        expect_eq "completions for PREFIX=$prefix XDG_DATA_HOME=$xdg" "$got" "$want"
+    done
+fi
+
 # The installed program names its own installed path in nested commands.
 mkdir -p "$work/tree/sub"
 menu=$("$root/bin/quillfold" "$work/tree" 2>"$work/err")
