@@ -35,7 +35,8 @@ expect_eq "pkgname" "$(field "$pkgbuild" '${pkgname[*]}')" "quillfold tintswap"
 expect_eq "arch" "$(field "$pkgbuild" '${arch[*]}')" "x86_64"
 expect_eq "source" "$(field "$pkgbuild" '${source[*]}')" \
     "https://quillfold.example.org/releases/quillfold-$(field "$pkgbuild" '$pkgver').tar.gz"
-expect_eq "makedepends" "$(field "$pkgbuild" '${makedepends[*]}')" "cmake ninja pkgconf expat libx11 gtest"
+expect_eq "makedepends" "$(field "$pkgbuild" '${makedepends[*]}')" "cmake ninja pkgconf expat libx11"
+expect_eq "checkdepends" "$(field "$pkgbuild" '${checkdepends[*]}')" "gtest"
 # A literal pkgver there must be the changelog's.
 expect_eq "pkgver of packaging/arch/PKGBUILD" "$(field "$pkgbuild" '$pkgver')" "$version"
 for f in build check package_quillfold package_tintswap; do
@@ -118,6 +119,8 @@ if [ -z "$why_not" ]; then
         { tail -n 80 "$work/makepkg.log"; fail "makepkg failed"; finish; }
     grep -q '^==> Starting check()' "$work/makepkg.log" || fail "makepkg ran no check()"
     grep -q '100% tests passed' "$work/makepkg.log" || fail "check() passed no unit tests"
+    grep -n 'quillfold_e2e\|tintswap_e2e' "$work/makepkg.log" | head -3 | grep . &&
+        fail "check() built the end-to-end tests"
     for p in quillfold tintswap; do
         packages=("$build_dir/$p-$version-1-"*.pkg.tar.*)
         expect_eq "$p's packages" "${#packages[@]}" "1"
@@ -162,6 +165,8 @@ else
     }
     run_function build
     run_function check
+    grep -n 'quillfold_e2e\|tintswap_e2e' "$work/byhand.log" | head -3 | grep . &&
+        fail "check() built the end-to-end tests"
     for p in quillfold tintswap; do
         run_function "package_$p" "$p"
         (cd "$work/byhand/pkg-$p" && find . ! -type d) >"$work/files-$p.raw"
