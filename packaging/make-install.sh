@@ -110,16 +110,16 @@ install_files() {
     rm -f "$stage.log"
 
     # Folders: those missing are made, and ours; those that one of our
-    # installs made stay ours.
+    # installs made stay ours; a link to a folder is followed, and not ours.
     d=$destdir
     while [ -n "$d" ] && [ ! -e "$d" ]; do made+=("$d"); d=${d%/*}; done
     while IFS= read -r rel; do
         path=$destdir$rel
         if [ ! -e "$path" ] && [ ! -L "$path" ]; then
             made+=("$path")
-        elif [ ! -d "$path" ] || [ -L "$path" ]; then
+        elif [ ! -d "$path" ]; then
             conflicts+="  $path: there already, and not a folder"$'\n'
-        elif { [ ! -f "$manifest" ] || echo "$manifest"; other_manifests; } | listing "dir $path" >/dev/null; then
+        elif [ ! -L "$path" ] && { [ ! -f "$manifest" ] || echo "$manifest"; other_manifests; } | listing "dir $path" >/dev/null; then
             keep_dirs+="dir $path"$'\n'
         fi
     done < <(cd "$stage" && find . -mindepth 1 -type d | sed 's/^\.//' | sort)

@@ -60,6 +60,16 @@ mk uninstall "$work/root" /usr && fail "a second uninstall found a record"
 mk uninstall "$work/other" /usr || { cat "$work/log"; fail "make uninstall of the other DESTDIR failed"; }
 [ ! -e "$work/other" ] || fail "left after the other uninstall: $(tree_of "$work/other")"
 
+# A folder of the path that is a link to one (as /home or /usr/local/man
+# may be) is installed through and left.
+mkdir -p "$work/linked/real"
+ln -s real "$work/linked/usr"
+mk install "$work/linked" /usr || { cat "$work/log"; fail "make install through a link failed"; }
+expect_file "$work/linked/real/bin/quillfold"
+mk uninstall "$work/linked" /usr || { cat "$work/log"; fail "make uninstall through a link failed"; }
+expect_eq "left after an install through a link" "$(tree_of "$work/linked")" \
+    "./real drwxr-xr-x ./usr lrwxrwxrwx "
+
 # Files that are not ours: another package's stops the install before it
 # writes anything; one changed or replaced after the install is kept.
 mkdir -p "$work/pkg/usr/bin"
