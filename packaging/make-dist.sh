@@ -83,3 +83,4 @@ sed -e "s/^pkgver=.*/pkgver=$version/" \
 mv "$tmp/PKGBUILD" "$out/PKGBUILD"
 echo "$tarball ($from)"
 echo "$out/PKGBUILD (sha256 $sum)"
+echo "On Arch Linux: cd $out && makepkg -si"
