@@ -87,6 +87,7 @@ struct SchemeReport {
     std::vector<std::string> unreached;
     bool failed = false;
     bool refused = false;  // the managers cannot be told a theme
+    bool noManager = false;  // none runs to switch GTK 3 programs to GTK's dark colours
 };
 
 const char* color_scheme_value(Scheme scheme)
@@ -202,6 +203,10 @@ bool plan_variant(XRefresh& display, Scheme scheme, const std::string& theme, Sw
         return true;
     plan.survey = find_settings_managers(display);
     plan.surveyed = true;
+    if (builtinDark && plan.survey.refusal.empty() && plan.survey.managers.empty()) {
+        report.noManager = true;  // settings.ini's prefer-dark is enough for the next start
+        return true;
+    }
     if (!plan.survey.refusal.empty()) {
         report.unreached.push_back("running GTK 3 programs: " + plan.survey.refusal);
         report.refused = true;
@@ -249,7 +254,11 @@ bool set_scheme(const std::string& word)
         return false;
     switch_libadwaita(scheme, report);
     switch_pekwm(display, scheme, report);
-    if (plan.settings.empty() && scheme == Scheme::dark && !report.refused)
+    if (report.noManager)
+        say("tintswap: no XSETTINGS manager runs for this display, so running GTK 3 programs show GTK's dark colours "
+            "when they start again. To switch them at once, run xsettingsd (Debian package xsettingsd), for example "
+            "from ~/.pekwm/start, and pick dark again.");
+    else if (plan.settings.empty() && scheme == Scheme::dark && !report.refused)
         say("tintswap: running GTK 3 programs show dark colours when they start again: the theme '" + theme +
             "' has no dark variant (a theme " + theme + "-dark) to switch them to at once");
     for (const std::string& part : report.unreached)
