@@ -74,6 +74,34 @@ protected:
     }
 };
 
+// The GTK 4 probe: "colours BG FG" lines.
+class Probe4 {
+public:
+    Probe4(const std::map<std::string, std::optional<std::string>>& env, const std::string& display)
+    {
+        RunOptions options;
+        options.env = env;
+        options.env["DISPLAY"] = display;
+        options.env["GDK_BACKEND"] = "x11";
+        options.env["GSK_RENDERER"] = "cairo";
+        options.env["NO_AT_BRIDGE"] = "1";
+        if (!env.count("DBUS_SESSION_BUS_ADDRESS") || !env.at("DBUS_SESSION_BUS_ADDRESS"))
+            options.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";
+        mProbe = std::make_unique<Background>(std::vector<std::string>{GTK4_PROBE_BIN}, options);
+        mapped = mProbe->waitForLine([](const std::string& l) { return l == "mapped"; }) == "mapped";
+        start = mProbe->waitForLine([](const std::string& l) { return l.rfind("colours ", 0) == 0; });
+    }
+    bool shows(const std::string& colours)
+    {
+        return mProbe->waitForLine([&](const std::string& l) { return l == colours; }) == colours;
+    }
+    bool mapped = false;
+    std::string start;
+
+private:
+    std::unique_ptr<Background> mProbe;
+};
+
 #define NEEDS_GTK3_ONLY()                                                                       \
     if (std::string(GTK3_PROBE_BIN).empty())                                                    \
     GTEST_SKIP() << "GTK 3 (libgtk-3-dev) is needed for a program that shows the switch"
@@ -255,4 +283,37 @@ TEST_F(Builtin, APublishedThemeIsTheCurrentOne)
     EXPECT_EQ(published(), "Plain");
     EXPECT_EQ(read_file(ini("gtk-3.0")), "[Settings]\ngtk-application-prefer-dark-theme=true\n");
     EXPECT_FALSE(std::filesystem::exists(rc));
+}
+
+// What a running GTK 4 program makes of each built-in pick: what GTK 4
+// itself loads for the name (GTK_THEME): Adwaita is its Default,
+// HighContrast its Default-hc; and Adwaita-dark, for dark, Default-dark.
+TEST_F(Builtin, RunningGtk4ProgramsTakeEachAsGtk4LoadsIt)
+{
+    if (std::string(GTK4_PROBE_BIN).empty())
+        GTEST_SKIP() << "GTK 4 (libgtk-4-dev) is needed for a GTK 4 program";
+    auto colours_of = [this](const std::string& theme) {
+        auto shown = env;
+        shown["GTK_THEME"] = theme;
+        return Probe4(shown, x.display()).start;
+    };
+    EXPECT_EQ(colours_of("Adwaita"), colours_of("Default"));
+    EXPECT_EQ(colours_of("HighContrast"), colours_of("Default-hc"));
+    EXPECT_EQ(colours_of("Adwaita-dark"), colours_of("Default:dark"));
+    EXPECT_NE(colours_of("Default"), colours_of("Default-hc"));
+    theme3(user, "Red", kRed3);
+    auto manager = xsettingsd();
+    Probe4 gtk4(env, x.display());
+    ASSERT_TRUE(gtk4.mapped);
+    EXPECT_EQ(gtk4.start, colours_of("Default")) << "the untouched desktop";
+    for (const char* name : {"HighContrast", "Adwaita", "HighContrastInverse", "Adwaita"}) {
+        RunResult r = tintswap({"--gtk3", "-s", name});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        EXPECT_TRUE(gtk4.shows(colours_of(name))) << name;
+        EXPECT_EQ(read_file(ini("gtk-4.0")), std::string("[Settings]\ngtk-theme-name=") + name + "\n");
+    }
+    ASSERT_EQ(tintswap({"--gtk3", "-s", "Red"}).status, 0);
+    ASSERT_EQ(tintswap({"--gtk3", "-s", "Adwaita"}).status, 0);
+    EXPECT_EQ(tintswap({"--scheme=dark"}).status, 0);
+    EXPECT_TRUE(gtk4.shows(colours_of("Default:dark")));
 }
