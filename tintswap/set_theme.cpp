@@ -62,7 +62,10 @@ std::string theme_folder(const std::string& theme)
         } else {
             dirs = system_theme_dir() + " or " + path_join(HomePath, ".themes");
         }
-        tintswap_fails("no theme named '" + theme + "' in " + dirs + "; nothing changed");
+        const std::string builtin = !options.gtk3 && is_gtk3_builtin(theme)
+                                        ? " ('" + theme + "' is built into GTK 3 and 4: pick it with --gtk3)"
+                                        : "";
+        tintswap_fails("no theme named '" + theme + "' in " + dirs + builtin + "; nothing changed");
         return "";
     }
     if (options.gtk3 && !settings_can_hold(theme)) {

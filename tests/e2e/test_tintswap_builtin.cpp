@@ -146,6 +146,10 @@ TEST_F(Builtin, GtksOwnThemesAreListedOnce)
     EXPECT_EQ(tintswap({"--gtk3", "--no-menu"}).out, "Adwaita\nHighContrast\nHighContrastInverse\nRed\n");
     // GTK+ 2.0's own list stays the folders'.
     EXPECT_EQ(tintswap({"--no-menu"}).out, "Adwaita\nRed\n");
+    RunResult r = tintswap({"-s", "HighContrast"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tintswap: no theme named 'HighContrast' in " + system + " or " + user +
+                         " ('HighContrast' is built into GTK 3 and 4: pick it with --gtk3); nothing changed\n");
     const std::string look = tintswap({"--look"}).out;
     for (const std::string& name : builtin)
         EXPECT_EQ(action(look, name), self() + " --gtk3 -s '" + name + "'") << look;
