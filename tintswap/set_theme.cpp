@@ -368,9 +368,13 @@ bool plan_theme(const std::string& theme, SwitchPlan& plan)
     plan.settings.push_back(theme_setting(theme));
     plan.ini.emplace_back("gtk-theme-name", key_file_value(theme));
     const std::string gtk2_dir = options.gtk3 ? gtk2_theme_dir(theme) : dir;
-    if (gtk2_dir.empty() && is_gtk3_builtin(theme))
+    if (gtk2_dir.empty() && is_gtk3_builtin(theme)) {
+        // The Debian packages that hold the GTK+ 2.0 part of each.
+        const std::string package = theme == kGtkDefaultTheme ? " (gnome-themes-extra installs one)"
+                                    : theme == "HighContrast" ? " (gnome-accessibility-themes installs one)"
+                                                              : "";
         say("tintswap: '" + theme + "' is built into GTK 3 and 4, and no theme folder holds a GTK+ 2.0 part of it" +
-            (theme == kGtkDefaultTheme ? " (gnome-themes-extra installs one)" : "") + ", so " + gtkrc_path() +
-            " is left as it was and GTK+ 2.0 programs keep their theme");
+            package + ", so " + gtkrc_path() + " is left as it was and GTK+ 2.0 programs keep their theme");
+    }
     return gtk2_dir.empty() || plan_gtkrc(gtk2_dir, plan);
 }

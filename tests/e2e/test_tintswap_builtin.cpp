@@ -321,3 +321,52 @@ TEST_F(Builtin, RunningGtk4ProgramsTakeEachAsGtk4LoadsIt)
     EXPECT_EQ(tintswap({"--scheme=dark"}).status, 0);
     EXPECT_TRUE(gtk4.shows(colours_of("Default:dark")));
 }
+
+// With gnome-themes-extra (and gnome-accessibility-themes) installed, their
+// folders give GTK+ 2.0 its part of Adwaita and HighContrast, and dark
+// switches to their Adwaita-dark: no folder is made.
+TEST_F(Builtin, GnomeThemesExtraGivesGtk2ItsPart)
+{
+    NEEDS_GTK3_PROBE();
+    const std::string installed = "/usr/share/themes/";
+    for (const char* part : {"Adwaita/gtk-2.0/gtkrc", "Adwaita-dark/gtk-2.0/gtkrc", "Adwaita-dark/gtk-3.0/gtk.css",
+                             "HighContrast/gtk-2.0/gtkrc"}) {
+        if (!std::filesystem::exists(installed + part))
+            GTEST_SKIP() << installed << part << " is missing: install gnome-themes-extra";
+    }
+    for (const char* name : {"Adwaita", "Adwaita-dark", "HighContrast"})
+        std::filesystem::create_directory_symlink(installed + name, system + "/" + name);
+    theme3(user, "Red", kRed3);
+    EXPECT_EQ(tintswap({"--gtk3", "--no-menu"}).out, "Adwaita\nAdwaita-dark\nHighContrast\nHighContrastInverse\nRed\n");
+    // What GTK+ 2.0 shows with each part, as it shows it.
+    auto gtk2_colour = [this](const std::string& name) {
+        auto shown = env;
+        shown["GTK2_RC_FILES"] = system + "/" + name + "/gtk-2.0/gtkrc";
+        return Probe(shown, x.display()).start;
+    };
+    const std::string light2 = gtk2_colour("Adwaita"), dark2 = gtk2_colour("Adwaita-dark");
+    ASSERT_NE(light2, dark2);
+    auto manager = xsettingsd();
+    const std::string dark = colour_of("Adwaita:dark");
+    Probe gtk3(env, x.display(), GTK3_PROBE_BIN), gtk2(env, x.display());
+    ASSERT_TRUE(gtk3.mapped && gtk2.mapped);
+    ASSERT_EQ(tintswap({"--gtk3", "-s", "Red"}).status, 0);
+    EXPECT_TRUE(gtk2.shows(kRed));
+
+    RunResult r = tintswap({"--gtk3", "-s", "Adwaita"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(gtk2.shows(light2.substr(3)));
+    EXPECT_EQ(read_file(rc).substr(0, read_file(rc).find('\n')),
+              "include \"" + system + "/Adwaita/gtk-2.0/gtkrc\"");
+    r = tintswap({"--scheme=dark"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(gtk3.shows(dark));
+    EXPECT_TRUE(gtk2.shows(dark2.substr(3)));
+    EXPECT_EQ(published(), "Adwaita-dark");
+    EXPECT_FALSE(std::filesystem::exists(home + "/.local/share/themes")) << "the installed Adwaita-dark serves";
+    r = tintswap({"--gtk3", "-s", "HighContrast"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(rc).substr(0, read_file(rc).find('\n')),
+              "include \"" + system + "/HighContrast/gtk-2.0/gtkrc\"");
+}
