@@ -23,7 +23,8 @@ const argp_option opts[] = {
     {"list", 'l', nullptr, 0, "Generates a menu from all installed themes.", 0},
     {"no-menu", 1, nullptr, 0, "Don't generate a menu just list the themes.", 0},
     {"gtk3", '3', nullptr, 0,
-     "GTK 3 and 4 too: list their themes, and switch running GTK 3 and 4 programs and their settings.ini.", 0},
+     "GTK 3 and 4 too: list their themes (GTK 3's built-in Adwaita, HighContrast and HighContrastInverse too), and "
+     "switch running GTK 3 and 4 programs and their settings.ini.", 0},
     {"look", 4, nullptr, 0,
      "The menu of the whole look: the GTK themes (as --gtk3), and submenus of the icon themes, the cursor themes "
      "and dark or light; the current ones marked.", 0},

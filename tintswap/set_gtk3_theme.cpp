@@ -28,7 +28,8 @@ bool plan_gtk3(XRefresh& display, SwitchPlan& plan)
     }
     if (plan.settings.empty())
         return true;  // nothing that the managers publish
-    plan.survey = find_settings_managers(display);
+    if (!plan.surveyed)
+        plan.survey = find_settings_managers(display);
     if (!plan.survey.refusal.empty())
         return tintswap_fails(plan.survey.refusal + "; nothing changed");
     for (const SettingsManager& manager : plan.survey.managers) {

@@ -86,6 +86,8 @@ bool session_bus()
 struct SchemeReport {
     std::vector<std::string> unreached;
     bool failed = false;
+    bool refused = false;  // the managers cannot be told a theme
+    bool noManager = false;  // none runs to switch GTK 3 programs to GTK's dark colours
 };
 
 const char* color_scheme_value(Scheme scheme)
@@ -160,11 +162,64 @@ bool plan_qt(Scheme scheme, SwitchPlan& plan)
     return true;
 }
 
-// `theme`: the GTK theme the settings name now.
-bool plan_scheme(XRefresh& display, Scheme scheme, const std::string& theme, SwitchPlan& plan)
+// The GTK theme that running GTK 3 programs show: the one the screen's
+// XSETTINGS manager publishes, else the one the settings name, else GTK's
+// default.
+std::string shown_theme(XRefresh& display)
 {
-    const std::string variant = variant_theme(theme, scheme);
-    if (!variant.empty() && !plan_theme(variant, plan))
+    const unsigned long owner = display.settingsOwner(0);
+    std::string published;
+    if (owner != 0 && display.publishedTheme(owner, published) && !published.empty())
+        return published;
+    const std::string set = current_look().gtkTheme;
+    return set.empty() ? kGtkDefaultTheme : set;
+}
+
+const char kAdwaitaDark[] = "Adwaita-dark";
+
+// GTK 3 has Adwaita's dark colours built in, but reaches them by a theme
+// name only through a folder Adwaita-dark whose gtk.css imports them (as
+// gnome-themes-extra's does). Made in $XDG_DATA_HOME/themes when no such
+// theme is installed; GTK 4 takes the name for its own Default-dark.
+bool plan_adwaita_dark(SwitchPlan& plan)
+{
+    const std::string folder = path_join(path_join(xdg_data_home(HomePath), "themes"), kAdwaitaDark);
+    ThemePaths[kAdwaitaDark] = folder;
+    if (!plan_theme(kAdwaitaDark, plan))
+        return false;
+    return plan_file(path_join(folder, "gtk-3.0/gtk.css"), [](const std::string&) {
+        return std::string("@import url(\"resource:///org/gtk/libgtk/theme/Adwaita/gtk-contained-dark.css\");\n");
+    }, plan);
+}
+
+// The switch of theme to its variant for `scheme`, when the managers can be
+// told one; else what stops them in the report.
+bool plan_variant(XRefresh& display, Scheme scheme, const std::string& theme, SwitchPlan& plan,
+                  SchemeReport& report)
+{
+    std::string variant = variant_theme(theme, scheme);
+    const bool builtinDark = variant.empty() && scheme == Scheme::dark && theme == kGtkDefaultTheme;
+    if (variant.empty() && !builtinDark)
+        return true;
+    plan.survey = find_settings_managers(display);
+    plan.surveyed = true;
+    if (builtinDark && plan.survey.refusal.empty() && plan.survey.managers.empty()) {
+        report.noManager = true;  // settings.ini's prefer-dark is enough for the next start
+        return true;
+    }
+    if (!plan.survey.refusal.empty()) {
+        report.unreached.push_back("running GTK 3 programs: " + plan.survey.refusal);
+        report.refused = true;
+        return true;
+    }
+    return builtinDark ? plan_adwaita_dark(plan) : plan_theme(variant, plan);
+}
+
+// `theme`: the GTK theme shown now.
+bool plan_scheme(XRefresh& display, Scheme scheme, const std::string& theme, SwitchPlan& plan,
+                 SchemeReport& report)
+{
+    if (!plan_variant(display, scheme, theme, plan, report))
         return false;
     if (scheme == Scheme::default_)
         plan.ini.emplace_back("gtk-application-prefer-dark-theme", "");
@@ -192,19 +247,20 @@ bool set_scheme(const std::string& word)
     XRefresh::watch(XRefresh::kAnswer);
     if (lock.superseded())
         return true;
-    const std::string theme = current_look().gtkTheme;
+    const std::string theme = shown_theme(display);
     SwitchPlan plan;
-    if (!plan_scheme(display, scheme, theme, plan) || !run_switch(display, plan))
-        return false;
     SchemeReport report;
+    if (!plan_scheme(display, scheme, theme, plan, report) || !run_switch(display, plan))
+        return false;
     switch_libadwaita(scheme, report);
     switch_pekwm(display, scheme, report);
-    if (plan.settings.empty() && scheme == Scheme::dark)
-        say("tintswap: running GTK 3 programs show dark colours when they start again: " +
-            (theme.empty() ? std::string("no GTK theme is set (pick one with --gtk3 -s) whose dark variant they could "
-                                         "switch to at once")
-                           : "the theme '" + theme + "' has no dark variant (a theme " + theme + "-dark) to switch them "
-                             "to at once"));
+    if (report.noManager)
+        say("tintswap: no XSETTINGS manager runs for this display, so running GTK 3 programs show GTK's dark colours "
+            "when they start again. To switch them at once, run xsettingsd (Debian package xsettingsd), for example "
+            "from ~/.pekwm/start, and pick dark again.");
+    else if (plan.settings.empty() && scheme == Scheme::dark && !report.refused)
+        say("tintswap: running GTK 3 programs show dark colours when they start again: the theme '" + theme +
+            "' has no dark variant (a theme " + theme + "-dark) to switch them to at once");
     for (const std::string& part : report.unreached)
         say("tintswap: not switched: " + part);
     return !report.failed;

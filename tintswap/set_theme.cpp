@@ -62,7 +62,10 @@ std::string theme_folder(const std::string& theme)
         } else {
             dirs = system_theme_dir() + " or " + path_join(HomePath, ".themes");
         }
-        tintswap_fails("no theme named '" + theme + "' in " + dirs + "; nothing changed");
+        const std::string builtin = !options.gtk3 && is_gtk3_builtin(theme)
+                                        ? " ('" + theme + "' is built into GTK 3 and 4: pick it with --gtk3)"
+                                        : "";
+        tintswap_fails("no theme named '" + theme + "' in " + dirs + builtin + "; nothing changed");
         return "";
     }
     if (options.gtk3 && !settings_can_hold(theme)) {
@@ -365,5 +368,13 @@ bool plan_theme(const std::string& theme, SwitchPlan& plan)
     plan.settings.push_back(theme_setting(theme));
     plan.ini.emplace_back("gtk-theme-name", key_file_value(theme));
     const std::string gtk2_dir = options.gtk3 ? gtk2_theme_dir(theme) : dir;
+    if (gtk2_dir.empty() && is_gtk3_builtin(theme)) {
+        // The Debian packages that hold the GTK+ 2.0 part of each.
+        const std::string package = theme == kGtkDefaultTheme ? " (gnome-themes-extra installs one)"
+                                    : theme == "HighContrast" ? " (gnome-accessibility-themes installs one)"
+                                                              : "";
+        say("tintswap: '" + theme + "' is built into GTK 3 and 4, and no theme folder holds a GTK+ 2.0 part of it" +
+            package + ", so " + gtkrc_path() + " is left as it was and GTK+ 2.0 programs keep their theme");
+    }
     return gtk2_dir.empty() || plan_gtkrc(gtk2_dir, plan);
 }

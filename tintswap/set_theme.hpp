@@ -38,6 +38,7 @@ struct SwitchPlan {
     bool gtk2 = false;            // files.front() is ~/.gtkrc-2.0
     std::vector<Planned> files;   // in the order they are written
     ManagerSurvey survey;         // --gtk3: the managers to tell
+    bool surveyed = false;        // survey found already
 };
 
 // A message on standard error ("tintswap: TEXT"); false.

@@ -169,8 +169,31 @@ std::string gtk2_theme_dir(const std::string& name)
     return "";
 }
 
+const std::vector<std::string>& gtk3_builtin_themes()
+{
+    static const std::vector<std::string> themes = {kGtkDefaultTheme, "HighContrast", "HighContrastInverse"};
+    return themes;
+}
+
+bool is_gtk3_builtin(const std::string& name)
+{
+    for (const std::string& builtin : gtk3_builtin_themes()) {
+        if (builtin == name)
+            return true;
+    }
+    return false;
+}
+
+std::string builtin_theme_path(const std::string& name)
+{
+    return "resource:///org/gtk/libgtk/theme/" + name;
+}
+
 bool find_gtk3_themes()
 {
+    // GTK 3 looks among its resources before any folder.
+    for (const std::string& name : gtk3_builtin_themes())
+        ThemePaths.insert_or_assign(name, builtin_theme_path(name));
     for (const std::string& dir : gtk3_theme_dirs()) {
         if (path_status(dir).type == PathType::directory)
             scan_folder(dir, true);

@@ -35,10 +35,27 @@ std::vector<std::string> gtk3_theme_dirs();
 // none has.
 std::string gtk2_theme_dir(const std::string& name);
 
-// Scans those folders for themes of GTK 3 (gtk-3.0/gtk.css) or GTK+ 2.0
-// (gtk-2.0/gtkrc), regular files after links; the first folder that holds
-// a name wins. Missing folders are passed over in silence. True when
-// ThemePaths holds at least one theme afterwards.
+// GTK 3's built-in themes, compiled into libgtk-3 and loaded before any
+// folder of the same name: Adwaita (its default), HighContrast,
+// HighContrastInverse. GTK 4.8 takes each name for one of its own
+// built-ins, after any folder with a gtk-4.0 part: Adwaita for Default,
+// HighContrast for Default-hc, and HighContrastInverse for Default (4.8
+// misspells the name it checks for Default-hc-dark).
+const std::vector<std::string>& gtk3_builtin_themes();
+bool is_gtk3_builtin(const std::string& name);
+
+// The theme GTK 3 shows when no setting names one.
+inline const char kGtkDefaultTheme[] = "Adwaita";
+
+// Where ThemePaths places a built-in theme: its folder among libgtk-3's
+// resources, "resource:///org/gtk/libgtk/theme/NAME".
+std::string builtin_theme_path(const std::string& name);
+
+// GTK 3's built-in themes, then those folders' themes of GTK 3
+// (gtk-3.0/gtk.css) or GTK+ 2.0 (gtk-2.0/gtkrc), regular files after
+// links; a built-in, else the first folder that holds a name, wins, as in
+// GTK 3. Missing folders are passed over in silence. True when ThemePaths
+// holds at least one theme afterwards.
 bool find_gtk3_themes();
 
 // The system theme directory, as GTK+ 2.0 finds it: $GTK_DATA_PREFIX/share/themes,

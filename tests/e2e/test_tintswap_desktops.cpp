@@ -511,7 +511,7 @@ TEST_F(Desktop, Gtk3FoldersAndNames)
 
     for (const std::string& name : {std::string("tab\there"), std::string("new\nline"), std::string("latin\xe9")})
         theme(user, name);
-    EXPECT_EQ(tintswap({"--gtk3", "--no-menu"}).out, "Dup\n");
+    EXPECT_EQ(tintswap({"--gtk3", "--no-menu"}).out, "Adwaita\nDup\nHighContrast\nHighContrastInverse\n");
     EXPECT_EQ(tintswap({"--no-menu"}).out, "Dup\nlatin\xe9\n$'new\\nline'\n$'tab\\there'\n");
     r = tintswap({"--gtk3", "-s", "nothing"});
     EXPECT_EQ(r.err, "tintswap: no theme named 'nothing' in " + data + ", " + user + ", " + system +

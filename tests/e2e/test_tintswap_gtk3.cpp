@@ -14,8 +14,8 @@
 #include "tintswap_fixture.hpp"
 
 
-// The themes of both toolkits, from GTK 3's folders; the first folder that
-// holds a name wins, and the picks switch GTK 3 too.
+// The themes of both toolkits, from GTK 3's folders, and GTK 3's built-in
+// ones; the first folder that holds a name wins, and the picks switch GTK 3 too.
 TEST_F(Gtk3, TheListHoldsEveryGtkTheme)
 {
     const std::string local = tmp.mkdir("home/.local");
@@ -30,7 +30,7 @@ TEST_F(Gtk3, TheListHoldsEveryGtkTheme)
 
     RunResult bare = tintswap({"--gtk3", "--no-menu"});
     EXPECT_EQ(bare.status, 0);
-    EXPECT_EQ(bare.out, "Both\nOnly2\nOnly3\n");
+    EXPECT_EQ(bare.out, "Adwaita\nBoth\nHighContrast\nHighContrastInverse\nOnly2\nOnly3\n");
     RunResult menu = tintswap({"-3"});
     EXPECT_NE(menu.out.find("Actions = \"Exec " + self() + " --gtk3 -s 'Only3' &\""), std::string::npos) << menu.out;
     // Without --gtk3 the list is GTK+ 2.0's, as before.

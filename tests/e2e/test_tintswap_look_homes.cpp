@@ -499,7 +499,7 @@ TEST_F(LookHome, TheLookMenuMarksAndPicksExactly)
     EXPECT_EQ(labels["Icons"], (Labels{"NewIcons" + kCheck, "OldIcons", kHard})) << menu.out;
     EXPECT_EQ(labels["Cursors"], (Labels{"NewCursors", "OldCursors" + kCheck, kHard})) << menu.out;
     EXPECT_EQ(labels["Dark or light"], (Labels{"Dark" + kCheck, "Light", "The theme's own"})) << menu.out;
-    EXPECT_EQ(labels[""], (Labels{"New" + kCheck, "Old"})) << menu.out;
+    EXPECT_EQ(labels[""], (Labels{"Adwaita", "HighContrast", "HighContrastInverse", "New" + kCheck, "Old"})) << menu.out;
 
     const std::string escaped = "it's \\\"x\\\" $y";  // as a GTK+ string
     for (PekwmVersion version : all_pekwm_versions()) {

@@ -127,4 +127,83 @@ TEST_P(PekwmLook, PicksFromTheLookMenuReachGtk3ThroughPekwmSys)
               std::string::npos);
 }
 
+// On an untouched home, the GTK themes of the --look menu start with GTK
+// 3's built-ins: picked in PekWM, they reach a running GTK 3 program
+// through pekwm_sys, and Dark turns GTK's default, Adwaita, dark.
+TEST_P(PekwmLook, GtksOwnThemesFromTheLookMenu)
+{
+    if (reading() < PekwmVersion::v0_4)
+        GTEST_SKIP() << "PekWM " << build.version << " has no pekwm_sys";
+    if (std::string(GTK3_PROBE_BIN).empty())
+        GTEST_SKIP() << "GTK 3 (libgtk-3-dev) is not installed, so no GTK 3 program can show the switch";
+    TempDir tmp;
+    tmp.mkdir("prefix");
+    tmp.mkdir("prefix/share");
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"GTK_DATA_PREFIX", tmp / "prefix"}, {"XDG_CONFIG_HOME", tmp / "config"},
+        {"XDG_DATA_HOME", tmp / "data"}, {"XDG_DATA_DIRS", tmp / "prefix/share"}, {"XDG_RUNTIME_DIR", tmp.path()},
+        {"GSETTINGS_SCHEMA_DIR", "/usr/share/glib-2.0/schemas"}, {"DBUS_SESSION_BUS_ADDRESS", ""},
+        {"QT_QPA_PLATFORMTHEME", ""}};
+    PekwmSession pekwm(build, tmp, {{"Look", shell_quote_if_needed(TINTSWAP_BIN) + " --look"}}, env);
+
+    RunOptions options;
+    options.env["DISPLAY"] = pekwm.display();
+    options.env["HOME"] = tmp.path();
+    options.env["NO_AT_BRIDGE"] = "1";
+    for (const auto& [name, value] : env)
+        options.env[name] = value;
+    options.env["DBUS_SESSION_BUS_ADDRESS"] = "disabled:";  // the probe's, none started for it
+    for (int i = 0; i < 250 && run({"dump_xsettings"}, options).out.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // What GTK 3 shows for each, as it shows it.
+    auto colour_of = [&options](const std::string& theme) {
+        RunOptions shown = options;
+        shown.env["GTK_THEME"] = theme;
+        Background probe({GTK3_PROBE_BIN}, shown);
+        return probe.waitForLine([](const std::string& l) { return l.rfind("bg ", 0) == 0; });
+    };
+    const std::string adwaita = colour_of("Adwaita"), contrast = colour_of("HighContrast"),
+                      dark = colour_of("Adwaita:dark");
+    ASSERT_NE(adwaita, contrast);
+    ASSERT_NE(adwaita, dark);
+    options.env["GTK_THEME"] = std::nullopt;
+    Background probe({GTK3_PROBE_BIN}, options);
+    ASSERT_EQ(probe.waitForLine([](const std::string& l) { return l == "mapped"; }), "mapped");
+    std::size_t seen = 0;
+    EXPECT_TRUE(says(probe, seen, adwaita)) << "the untouched desktop shows Adwaita";
+    RunResult hidden = run({"xdotool", "search", "--sync", "--name", "^probe3$", "windowunmap", "--sync", "%@"}, options);
+    ASSERT_EQ(hidden.status, 0) << hidden.err;
+
+    // Icons, Cursors, Dark or light, then Adwaita, HighContrast,
+    // HighContrastInverse. Each pick published, the probe is shown again
+    // and says its colours (hidden, it may leave them for later).
+    auto shows = [&](const std::string& theme, const std::string& colour) {
+        std::string got;
+        for (int i = 0; i < 500 && got.find("Net/ThemeName \"" + theme + "\"") == std::string::npos; ++i) {
+            if (i > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            got = run({"dump_xsettings"}, options).out;
+        }
+        EXPECT_NE(got.find("Net/ThemeName \"" + theme + "\""), std::string::npos) << theme << ": " << got;
+        run({"xdotool", "search", "--name", "^probe3$", "windowmap", "--sync", "%@"}, options);
+        EXPECT_TRUE(says(probe, seen, "mapped")) << theme;
+        EXPECT_TRUE(says(probe, seen, colour)) << theme;
+        run({"xdotool", "search", "--name", "^probe3$", "windowunmap", "--sync", "%@"}, options);
+    };
+    const struct {
+        std::vector<int> path;
+        int item;
+        const char* theme;
+        const std::string& colour;
+    } picks[] = {{{}, 4, "HighContrast", contrast}, {{}, 3, "Adwaita", adwaita}, {{2}, 0, "Adwaita-dark", dark}};
+    for (const auto& pick : picks) {
+        pekwm.openMenu(0, pick.path);
+        if (&pick == picks)
+            pekwm.screenshot("tintswap-look-builtin");
+        pekwm.pick(pick.item);
+        shows(pick.theme, pick.colour);
+        pekwm.closeMenus();
+    }
+}
+
 INSTANTIATE_FOR_EACH_PEKWM(PekwmLook);

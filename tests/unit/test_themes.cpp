@@ -196,3 +196,37 @@ TEST_F(Themes, NothingPrintedWithoutThemes)
     list_themes_no_menu(bare);
     EXPECT_EQ(bare.str(), "");
 }
+
+// GTK 3 loads its built-in themes before any folder of the same name: one
+// entry each, at its place among libgtk-3's resources; GTK+ 2.0 still
+// finds a folder's part, and its own list holds folders alone.
+TEST_F(Themes, Gtk3sBuiltInThemesComeFirstAndOnce)
+{
+    const char* saved[] = {std::getenv("XDG_DATA_HOME"), std::getenv("XDG_DATA_DIRS")};
+    const std::string kept[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : ""};
+    ::setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (tmp / "prefix/share").c_str(), 1);
+    const std::string adwaita = theme(user, "Adwaita");
+    theme(system, "HighContrast2");
+    EXPECT_TRUE(find_gtk3_themes());
+    EXPECT_EQ(ThemePaths, (ThemeMap{{"Adwaita", "resource:///org/gtk/libgtk/theme/Adwaita"},
+                                    {"HighContrast", "resource:///org/gtk/libgtk/theme/HighContrast"},
+                                    {"HighContrast2", system + "/HighContrast2"},
+                                    {"HighContrastInverse", "resource:///org/gtk/libgtk/theme/HighContrastInverse"}}));
+    EXPECT_EQ(gtk2_theme_dir("Adwaita"), adwaita);
+    EXPECT_EQ(gtk2_theme_dir("HighContrast"), "");
+    for (const char* name : {"Adwaita", "HighContrast", "HighContrastInverse"})
+        EXPECT_TRUE(is_gtk3_builtin(name)) << name;
+    for (const char* name : {"adwaita", "Adwaita-dark", "HighContrast2", ""})
+        EXPECT_FALSE(is_gtk3_builtin(name)) << name;
+    ThemePaths.clear();
+    EXPECT_TRUE(find_themes());
+    EXPECT_EQ(ThemePaths, (ThemeMap{{"Adwaita", adwaita}, {"HighContrast2", system + "/HighContrast2"}}));
+    const char* names[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS"};
+    for (int i = 0; i < 2; ++i) {
+        if (saved[i])
+            ::setenv(names[i], kept[i].c_str(), 1);
+        else
+            ::unsetenv(names[i]);
+    }
+}
