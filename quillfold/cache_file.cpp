@@ -2,11 +2,15 @@
 // Copyright (C) 2026 The quillfold developers
 #include "cache_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +22,8 @@
 namespace {
 
 const char kMagic[] = "quillfold cache 1\n";
+// No run keeps a temporary file this long (its icons have 3 s).
+constexpr time_t kStaleSeconds = 600;
 constexpr std::size_t kLargest = 8u << 20;  // far more than the whole MIME database
 
 // A 64-bit hash of the text, eight bytes a step (a run reads the whole
@@ -77,11 +83,11 @@ std::string unescaped(std::string_view text)
 // once and copies nothing of it.
 bool read_index(const std::string& path, std::unique_ptr<char[]>& buffer, std::string_view& text)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open_own_file(path);
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kLargest;
+    bool ok = ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) <= kLargest;
     if (ok) {
         const auto size = static_cast<std::size_t>(st.st_size);
         buffer.reset(new char[size + 1]);
@@ -159,17 +165,170 @@ std::string cache_folder(const std::string& home)
     return path_join(xdg_cache_home(home), "quillfold");
 }
 
-bool make_cache_folder(const std::string& home)
+namespace {
+
+// Whether a folder or file is the user's alone to change.
+bool own(const struct stat& st, const std::string& path, std::string& reason)
 {
-    return make_private_folder(xdg_cache_home(home)) && make_private_folder(cache_folder(home));
+    if (st.st_uid != ::geteuid()) {
+        reason = path + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
+        return false;
+    }
+    if ((st.st_mode & 022) != 0) {
+        reason = path + ": others may write it";
+        return false;
+    }
+    return true;
 }
 
-bool make_private_folder(const std::string& path)
+// Every folder above `path` (which has no link in it) the user's or root's,
+// and none in which another user may rename or add: not written by others,
+// or sticky.
+bool safe_above(const std::string& path, std::string& reason)
 {
-    if (::mkdir(path.c_str(), 0700) == 0)
-        return true;
+    std::string above = "/";
+    std::size_t at = 0;
+    for (;;) {
+        struct stat st;
+        if (::lstat(above.c_str(), &st) != 0) {
+            reason = above + ": " + std::strerror(errno);
+            return false;
+        }
+        if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
+            reason = above + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
+            return false;
+        }
+        if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) {
+            reason = above + ": others may write it";
+            return false;
+        }
+        while (at < path.size() && path[at] == '/')
+            ++at;
+        if (at >= path.size())
+            return true;
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        above = path.substr(0, end);
+        at = end;
+    }
+}
+
+// The folder `name` in the folder `at` (`path` for messages), opened and
+// checked as it is opened (no link followed), made first when missing with
+// `make`; -1 with `reason` when it is not the user's alone.
+int open_own_folder(int at, const char* name, const std::string& path, bool make, std::string& reason)
+{
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(at, name, kFlags);
+    if (fd < 0 && errno == ENOENT && make && (::mkdirat(at, name, 0700) == 0 || errno == EEXIST))
+        fd = ::openat(at, name, kFlags);
+    if (fd < 0) {
+        reason = path + ": " + (errno == ELOOP || errno == ENOTDIR ? "not a folder (or a link)" : std::strerror(errno));
+        return -1;
+    }
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (::fstat(fd, &st) != 0 || !own(st, path, reason)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The run that made a temporary file of this cache, by its name
+// (NAME.png.PID.XXXXXX); 0 for an older one without it, -1 for none.
+long temporary_maker(std::string_view name)
+{
+    const std::size_t last = name.rfind('.');
+    if (last == std::string_view::npos || name.size() - last != 7)
+        return -1;
+    std::string_view rest = name.substr(0, last);
+    long pid = 0;
+    const std::size_t dot = rest.rfind('.');
+    if (dot != std::string_view::npos && dot + 1 < rest.size() &&
+        rest.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
+        pid = std::strtol(std::string(rest.substr(dot + 1)).c_str(), nullptr, 10);
+        rest = rest.substr(0, dot);
+    }
+    for (std::string_view kind : {".png", ".index", ".cache"}) {
+        if (rest.size() > kind.size() && rest.substr(rest.size() - kind.size()) == kind)
+            return pid;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::string trusted_cache_folder(const std::string& home, bool make, std::string& reason)
+{
+    const std::string base = xdg_cache_home(home);
+    char* resolved = ::realpath(base.c_str(), nullptr);
+    if (resolved == nullptr && errno == ENOENT && make && ::mkdir(base.c_str(), 0700) == 0)
+        resolved = ::realpath(base.c_str(), nullptr);
+    if (resolved == nullptr) {
+        reason = base + ": " + std::strerror(errno);
+        return "";
+    }
+    const std::string real = resolved;
+    std::free(resolved);
+    if (!safe_above(real.substr(0, real.rfind('/')), reason))
+        return "";
+    const int top = open_own_folder(AT_FDCWD, real.c_str(), real, false, reason);
+    if (top < 0)
+        return "";
+    const std::string folder = path_join(real, "quillfold");
+    const int fd = open_own_folder(top, "quillfold", folder, make, reason);
+    ::close(top);
+    if (fd < 0)
+        return "";
+    ::close(fd);
+    return folder;
+}
+
+bool make_private_folder(const std::string& path, std::string& reason)
+{
+    const int fd = open_own_folder(AT_FDCWD, path.c_str(), path, true, reason);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+int open_own_file(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    std::string reason;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && own(st, path, reason))
+        return fd;
+    ::close(fd);
+    errno = EPERM;
+    return -1;
+}
+
+int make_temporary(const std::string& path, std::string& temporary)
+{
+    temporary = path + "." + std::to_string(::getpid()) + ".XXXXXX";
+    return ::mkostemp(temporary.data(), O_CLOEXEC);
+}
+
+void remove_stale_temporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const long pid = temporary_maker(entry->d_name);
+        if (pid < 0 || pid == ::getpid())
+            continue;
+        struct stat st;
+        const bool ended = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (ended || (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now - st.st_mtim.tv_sec > kStaleSeconds))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 std::string file_state(const std::string& path)
@@ -288,8 +447,8 @@ bool CacheFile::save(const std::string& path, std::string& error) const
     std::snprintf(sum, sizeof sum, "sum %016" PRIx64 "\n", checksum(body));
     const std::string text = kMagic + std::string(sum) + body;
 
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = make_temporary(path, temporary);
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -307,6 +466,8 @@ bool CacheFile::save(const std::string& path, std::string& error) const
     if (!written) {
         ::unlink(temporary.c_str());
         error = "cannot write " + path + ": " + std::strerror(reason);
+        return false;
     }
-    return written;
+    remove_stale_temporaries(path.substr(0, path.rfind('/') + 1));
+    return true;
 }

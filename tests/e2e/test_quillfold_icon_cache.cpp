@@ -749,7 +749,7 @@ const std::vector<Damage>& damages()
         {"CacheFull", Keep::may_lose, false, false,
          [](Home& h) {
              const std::string mount = h.tmp.mkdir("tiny");
-             if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0)
+             if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
                  return;
              h.mountPoint = mount;
              h.cacheHome = mount;
@@ -760,7 +760,7 @@ const std::vector<Damage>& damages()
         {"CacheFullAfterARun", Keep::same, false, false,
          [](Home& h) {
              const std::string mount = h.tmp.mkdir("tiny");
-             if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0)
+             if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
                  return;
              h.mountPoint = mount;
              h.cacheHome = mount;
