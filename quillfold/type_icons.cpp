@@ -88,6 +88,7 @@ struct TypeIcons::State {
     std::optional<MimeIcons> mimeIcons;
     std::optional<IconRaster> raster;
     std::optional<bool> canRasterise;
+    std::optional<bool> pngFolderTrusted;
     std::vector<std::pair<std::string, std::string>> pending;  // PNGs being made, and their needs
     std::unordered_map<std::string, bool> whole;              // PNGs of the cache checked this run
 
@@ -187,8 +188,20 @@ struct TypeIcons::State {
     {
         auto [it, added] = whole.emplace(png, false);
         if (added)
-            it->second = IconRaster::whole(png);
+            it->second = pngFolderOk() && IconRaster::whole(png);
         return it->second;
+    }
+
+    // The folder of the PNGs the user's alone, made when missing.
+    bool pngFolderOk()
+    {
+        if (!pngFolderTrusted) {
+            std::string reason;
+            pngFolderTrusted = cacheTrusted && make_private_folder(pngFolder, reason);
+            if (!*pngFolderTrusted && debug && cacheTrusted)
+                say("# type icons: no PNGs: " + reason);
+        }
+        return *pngFolderTrusted;
     }
 
     // Lower-case names: PekWM keeps images by their path in upper case.
@@ -236,12 +249,8 @@ struct TypeIcons::State {
         const std::string png = pngOf(svg);
         if (madeWhole(png))
             return png;
-        std::string reason;
-        if (!rasterising() || !make_private_folder(pngFolder, reason) || !raster->start(svg, png, size)) {
-            if (debug && !reason.empty())
-                say("# type icons: no PNGs: " + reason);
+        if (!rasterising() || !pngFolderOk() || !raster->start(svg, png, size))
             return "";
-        }
         pending.emplace_back(png, need);
         whole[png] = true;
         return png;
