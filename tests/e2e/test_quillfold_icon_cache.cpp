@@ -1248,8 +1248,9 @@ TEST_P(IconCacheTrust, ACacheOthersMayChangeIsNotUsed)
     if (adwaita)
         rewrite_index(home, [&](const std::string& text) { return with_every_icon(text, evil); });
     const std::string hostile = read_file(the_index(home));
-    if (adwaita)
+    if (adwaita) {
         ASSERT_NE(hostile.find(evil), std::string::npos);
+    }
     const std::string pngs = adwaita ? "" : home.pngFolders().at(0);
     if (u.trust == Trust::png_refused) {
         for (const std::string& png : home.madePngs())
@@ -1273,8 +1274,9 @@ TEST_P(IconCacheTrust, ACacheOthersMayChangeIsNotUsed)
             ASSERT_EQ(::lstat(the_index(home).c_str(), &st), 0);
             EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) << round;
             EXPECT_FALSE(read_file(the_index(home)) == hostile) << round << " run";
-            if (index != the_index(home))
+            if (index != the_index(home)) {
                 EXPECT_TRUE(read_file(index) == hostile) << round << " run: written through the link";
+            }
             break;
         }
         case Trust::png_refused:
@@ -1393,6 +1395,51 @@ TEST(IconCacheTrust, APngCutShortIsMadeAgain)
     ASSERT_EQ(after.status, 0) << after.err;
     EXPECT_EQ(after.out, warm.out);
     expect_whole_icons(home, after.out, "after the PNGs were cut");
+}
+
+// The list of recent files kept in the cache follows the same rule: one
+// that others may have changed is not read.
+TEST(IconCacheTrust, RecentFilesOfACacheOthersMayChangeAreNotRead)
+{
+    Home home;
+    const std::string mine = home.tmp.write("mine.txt", "x"), planted = home.tmp.write("planted.txt", "x");
+    fs::create_directories(home.home + "/.local/share");
+    make_file(home.home + "/.local/share/recently-used.xbel",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n"
+              "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+              "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n>\n"
+              "<bookmark href=\"file://" + mine + "\" added=\"2024-01-01T10:00:00Z\" modified=\"2024-01-01T10:00:00Z\""
+              " visited=\"2024-01-01T10:00:00Z\"></bookmark>\n</xbel>\n");
+    const RunResult first = home.run({"--recent"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_NE(first.out.find(mine), std::string::npos) << first.out;
+    std::string cache;
+    for (const auto& item : fs::directory_iterator(home.cacheFolder()))
+        if (item.path().filename().string().compare(0, 7, "recent-") == 0)
+            cache = item.path().string();
+    ASSERT_NE(cache, "") << "no list kept";
+    // The list rewritten and sealed again, as anyone can.
+    std::string text = read_file(cache);
+    const std::size_t at = text.find(mine);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, mine.size(), planted);
+    const std::size_t body = text.find("\nbody ");
+    text.replace(body + 6, text.find('\n', body + 1) - body - 6,
+                 std::to_string(std::stoul(text.substr(body + 6)) + planted.size() - mine.size()));
+    const std::size_t sealed = text.find('\n', text.find('\n') + 1) + 1;
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "sum %016llx\n",
+                  static_cast<unsigned long long>(index_checksum(text.substr(sealed))));
+    text = text.substr(0, text.find('\n') + 1) + sum + text.substr(sealed);
+    make_file(cache, text, 0600);
+    const RunResult trusted = home.run({"--recent"});
+    ASSERT_NE(trusted.out.find(planted), std::string::npos) << "the sealed list is read from a cache of the user's";
+
+    ASSERT_EQ(::chmod(home.cacheFolder().c_str(), 0777), 0);
+    const RunResult refused = home.run({"--recent"});
+    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_EQ(refused.out, first.out);
+    EXPECT_TRUE(read_file(cache) == text) << "written in a folder others may write";
 }
 
 } // namespace
