@@ -167,10 +167,17 @@ std::string cache_folder(const std::string& home)
 
 namespace {
 
+// The user, asked once (a system call each time).
+uid_t user()
+{
+    static const uid_t euid = ::geteuid();
+    return euid;
+}
+
 // Whether a folder or file is the user's alone to change.
 bool own(const struct stat& st, const std::string& path, std::string& reason)
 {
-    if (st.st_uid != ::geteuid()) {
+    if (st.st_uid != user()) {
         reason = path + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
         return false;
     }
@@ -181,56 +188,77 @@ bool own(const struct stat& st, const std::string& path, std::string& reason)
     return true;
 }
 
-// Every folder above `path` (which has no link in it) the user's or root's,
-// and none in which another user may rename or add: not written by others,
-// or sticky.
-bool safe_above(const std::string& path, std::string& reason)
+enum class Walk { trusted, refused, missing, linked };
+
+// Follows `path` from "/" by its own names, as a lookup would: every
+// folder above it the user's or root's, and none in which another user may
+// rename or add (written by others, and not sticky); it the user's own
+// folder that no one else may write. A link, "." or ".." on the way is
+// `linked` (the path is then resolved and walked again).
+bool plain_path(const std::string& path)
 {
-    std::string above = "/";
-    std::size_t at = 0;
+    const auto ends = [&path](const char* tail) {
+        const std::size_t n = std::strlen(tail);
+        return path.size() >= n && path.compare(path.size() - n, n, tail) == 0;
+    };
+    return !path.empty() && path.front() == '/' && path.find("//") == std::string::npos &&
+           path.find("/./") == std::string::npos && path.find("/../") == std::string::npos && !ends("/.") &&
+           !ends("/..") && (path.size() == 1 || path.back() != '/');
+}
+
+Walk walk(const std::string& path, std::string& reason)
+{
+    if (!plain_path(path))
+        return Walk::linked;
+    std::string at = "/";
+    std::size_t next = 1;
     for (;;) {
+        const bool last = next >= path.size();
         struct stat st;
-        if (::lstat(above.c_str(), &st) != 0) {
-            reason = above + ": " + std::strerror(errno);
-            return false;
+        if (::lstat(at.c_str(), &st) != 0) {
+            reason = at + ": " + std::strerror(errno);
+            return errno == ENOENT ? Walk::missing : Walk::refused;
         }
-        if (st.st_uid != 0 && st.st_uid != ::geteuid()) {
-            reason = above + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
-            return false;
+        if (S_ISLNK(st.st_mode))
+            return Walk::linked;
+        if (!S_ISDIR(st.st_mode)) {
+            reason = at + ": not a folder";
+            return Walk::refused;
+        }
+        if (last)
+            return own(st, at, reason) ? Walk::trusted : Walk::refused;
+        if (st.st_uid != 0 && st.st_uid != user()) {
+            reason = at + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
+            return Walk::refused;
         }
         if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) {
-            reason = above + ": others may write it";
-            return false;
+            reason = at + ": others may write it";
+            return Walk::refused;
         }
-        while (at < path.size() && path[at] == '/')
-            ++at;
-        if (at >= path.size())
-            return true;
-        const std::size_t end = std::min(path.find('/', at), path.size());
-        above = path.substr(0, end);
-        at = end;
+        const std::size_t end = std::min(path.find('/', next), path.size());
+        at = path.substr(0, end);
+        next = end + 1;
     }
 }
 
-// The folder `name` in the folder `at` (`path` for messages), opened and
-// checked as it is opened (no link followed), made first when missing with
-// `make`; -1 with `reason` when it is not the user's alone.
-int open_own_folder(int at, const char* name, const std::string& path, bool make, std::string& reason)
+// The folder at `path`, in a folder that only the user and root can
+// change, made when missing with `make`: false with `reason` when it is not
+// the user's own (a link, written by others...).
+bool own_folder(const std::string& path, bool make, std::string& reason)
 {
-    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::openat(at, name, kFlags);
-    if (fd < 0 && errno == ENOENT && make && (::mkdirat(at, name, 0700) == 0 || errno == EEXIST))
-        fd = ::openat(at, name, kFlags);
-    if (fd < 0) {
-        reason = path + ": " + (errno == ELOOP || errno == ENOTDIR ? "not a folder (or a link)" : std::strerror(errno));
-        return -1;
-    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !own(st, path, reason)) {
-        ::close(fd);
-        return -1;
+    int found = ::lstat(path.c_str(), &st);
+    if (found != 0 && errno == ENOENT && make && (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST))
+        found = ::lstat(path.c_str(), &st);
+    if (found != 0) {
+        reason = path + ": " + std::strerror(errno);
+        return false;
     }
-    return fd;
+    if (!S_ISDIR(st.st_mode)) {
+        reason = path + ": not a folder (or a link)";
+        return false;
+    }
+    return own(st, path, reason);
 }
 
 // The run that made a temporary file of this cache, by its name
@@ -259,37 +287,37 @@ long temporary_maker(std::string_view name)
 
 std::string trusted_cache_folder(const std::string& home, bool make, std::string& reason)
 {
-    const std::string base = xdg_cache_home(home);
-    char* resolved = ::realpath(base.c_str(), nullptr);
-    if (resolved == nullptr && errno == ENOENT && make && ::mkdir(base.c_str(), 0700) == 0)
-        resolved = ::realpath(base.c_str(), nullptr);
-    if (resolved == nullptr) {
-        reason = base + ": " + std::strerror(errno);
-        return "";
+    std::string base = xdg_cache_home(home);
+    Walk found = walk(base, reason);
+    if (found == Walk::missing && make && ::mkdir(base.c_str(), 0700) == 0)
+        found = walk(base, reason);
+    if (found == Walk::linked) {
+        char* resolved = ::realpath(base.c_str(), nullptr);
+        if (resolved == nullptr && errno == ENOENT && make && ::mkdir(base.c_str(), 0700) == 0)
+            resolved = ::realpath(base.c_str(), nullptr);
+        if (resolved == nullptr) {
+            reason = base + ": " + std::strerror(errno);
+            return "";
+        }
+        base = resolved;
+        std::free(resolved);
+        found = walk(base, reason);
     }
-    const std::string real = resolved;
-    std::free(resolved);
-    if (!safe_above(real.substr(0, real.rfind('/')), reason))
+    if (found != Walk::trusted)
         return "";
-    const int top = open_own_folder(AT_FDCWD, real.c_str(), real, false, reason);
-    if (top < 0)
-        return "";
-    const std::string folder = path_join(real, "quillfold");
-    const int fd = open_own_folder(top, "quillfold", folder, make, reason);
-    ::close(top);
-    if (fd < 0)
-        return "";
-    ::close(fd);
-    return folder;
+    const std::string folder = path_join(base, "quillfold");
+    return own_folder(folder, make, reason) ? folder : "";
 }
 
 bool make_private_folder(const std::string& path, std::string& reason)
 {
-    const int fd = open_own_folder(AT_FDCWD, path.c_str(), path, true, reason);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    return own_folder(path, true, reason);
+}
+
+bool own_file(const struct stat& st)
+{
+    std::string reason;
+    return S_ISREG(st.st_mode) && own(st, "", reason);
 }
 
 int open_own_file(const std::string& path)
@@ -298,8 +326,7 @@ int open_own_file(const std::string& path)
     if (fd < 0)
         return -1;
     struct stat st;
-    std::string reason;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && own(st, path, reason))
+    if (::fstat(fd, &st) == 0 && own_file(st))
         return fd;
     ::close(fd);
     errno = EPERM;
@@ -336,6 +363,11 @@ std::string file_state(const std::string& path)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return "-";
+    return file_state(st);
+}
+
+std::string file_state(const struct stat& st)
+{
     char text[160];
     char* end = put_number(text, static_cast<std::uintmax_t>(st.st_dev), ':');
     end = put_number(end, static_cast<std::uintmax_t>(st.st_ino), ':');

@@ -7,6 +7,7 @@
 // file renamed into place.
 #pragma once
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,6 +38,10 @@ bool make_private_folder(const std::string& path, std::string& reason);
 // no one else may write, not by a link; -1 (errno set) when not.
 int open_own_file(const std::string& path);
 
+// Whether the file of `st` (taken by lstat or fstat) is one of the user's
+// that no one else may write.
+bool own_file(const struct stat& st);
+
 // A new file beside `path` for its content, to be renamed into place: its
 // name tells the run that made it, which `remove_stale_temporaries` reads.
 // The descriptor, -1 when it cannot be made.
@@ -50,6 +55,7 @@ void remove_stale_temporaries(const std::string& folder);
 // and modification time (not the change time: a folder made read-only is
 // the same folder), or "-" when there is none.
 std::string file_state(const std::string& path);
+std::string file_state(const struct stat& st);
 
 class CacheFile {
 public:

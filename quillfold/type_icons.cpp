@@ -188,8 +188,34 @@ struct TypeIcons::State {
     {
         auto [it, added] = whole.emplace(png, false);
         if (added)
-            it->second = pngFolderOk() && IconRaster::whole(png);
+            it->second = pngFolderOk() && checkedWhole(png);
         return it->second;
+    }
+
+    // Read whole once (every chunk there), then known by its state in the
+    // index: a PNG cut short or rewritten has another size or time.
+    bool checkedWhole(const std::string& png)
+    {
+        struct stat st;
+        if (::lstat(png.c_str(), &st) != 0 || !own_file(st))
+            return false;
+        const std::string key = "whole:" + png.substr(pngFolder.size() + 1);
+        const std::string* known = index.value(key);
+        const std::string state = file_state(st);
+        if (known != nullptr && *known == state)
+            return true;
+        if (!IconRaster::whole(png))
+            return false;
+        index.setValue(key, state);
+        return true;
+    }
+
+    // A PNG this run made, known whole from now on.
+    void madeNow(const std::string& png)
+    {
+        struct stat st;
+        if (::lstat(png.c_str(), &st) == 0 && own_file(st))
+            index.setValue("whole:" + png.substr(pngFolder.size() + 1), file_state(st));
     }
 
     // The folder of the PNGs the user's alone, made when missing.
@@ -438,6 +464,10 @@ void TypeIcons::finish(Menu& menu)
             }
             if (s.debug)
                 say("# type icons: cannot make " + png);
+        }
+        for (const auto& [made, need] : s.pending) {
+            if (std::find(failed.begin(), failed.end(), made) == failed.end())
+                s.madeNow(made);
         }
         if (!s.pending.empty())
             s.index.restamp(s.pngFolder);
