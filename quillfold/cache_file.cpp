@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <csignal>
@@ -190,11 +191,7 @@ bool own(const struct stat& st, const std::string& path, std::string& reason)
 
 enum class Walk { trusted, refused, missing, linked };
 
-// Follows `path` from "/" by its own names, as a lookup would: every
-// folder above it the user's or root's, and none in which another user may
-// rename or add (written by others, and not sticky); it the user's own
-// folder that no one else may write. A link, "." or ".." on the way is
-// `linked` (the path is then resolved and walked again).
+// An absolute path without ".", ".." or an empty name in it.
 bool plain_path(const std::string& path)
 {
     const auto ends = [&path](const char* tail) {
@@ -206,6 +203,11 @@ bool plain_path(const std::string& path)
            !ends("/..") && (path.size() == 1 || path.back() != '/');
 }
 
+// Follows `path` from "/" by its own names, as a lookup would: every
+// folder above it the user's or root's, and none in which another user may
+// rename or add (written by others, and not sticky); it the user's own
+// folder that no one else may write. A link, "." or ".." on the way is
+// `linked` (the path is then resolved and walked again).
 Walk walk(const std::string& path, std::string& reason)
 {
     if (!plain_path(path))
@@ -273,8 +275,10 @@ long temporary_maker(std::string_view name)
     const std::size_t dot = rest.rfind('.');
     if (dot != std::string_view::npos && dot + 1 < rest.size() &&
         rest.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
-        pid = std::strtol(std::string(rest.substr(dot + 1)).c_str(), nullptr, 10);
+        pid = std::strtol(std::string(rest.substr(dot + 1, 10)).c_str(), nullptr, 10);
         rest = rest.substr(0, dot);
+        if (pid <= 0 || pid > INT_MAX)
+            return -1;
     }
     for (std::string_view kind : {".png", ".index", ".cache"}) {
         if (rest.size() > kind.size() && rest.substr(rest.size() - kind.size()) == kind)
