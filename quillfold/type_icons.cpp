@@ -469,12 +469,13 @@ void TypeIcons::finish(Menu& menu)
             if (std::find(failed.begin(), failed.end(), made) == failed.end())
                 s.madeNow(made);
         }
-        if (!s.pending.empty())
-            s.index.restamp(s.pngFolder);
     }
     if (!s.index.changed() || !s.cacheTrusted)
         return;
+    // Before the folder's state is taken again (a removal changes it): each
+    // PNG the index names is checked by every run that uses it.
     remove_stale_temporaries(s.pngFolder);
+    s.index.restamp(s.pngFolder);
     std::string error;
     if (!s.index.save(s.indexPath, error) && s.debug)
         say("# type icons: the index is not kept: " + error);

@@ -1346,6 +1346,12 @@ TEST(IconCacheTrust, TemporariesOfEndedRunsAreRemoved)
         EXPECT_FALSE(fs::exists(path)) << path;
     for (const std::string& path : kept)
         EXPECT_TRUE(fs::exists(path)) << path;
+    // The removal left an index that the next run keeps as it is.
+    struct stat before, later;
+    ASSERT_EQ(::stat(the_index(home).c_str(), &before), 0);
+    EXPECT_EQ(home.run(args).out, warm.out);
+    ASSERT_EQ(::stat(the_index(home).c_str(), &later), 0);
+    EXPECT_EQ(before.st_ino, later.st_ino) << "the index was made again";
 }
 
 // A run killed while it makes PNGs leaves temporary files; the next run
