@@ -2,11 +2,16 @@
 // Copyright (C) 2026 The quillfold developers
 #include "cache_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cinttypes>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +23,8 @@
 namespace {
 
 const char kMagic[] = "quillfold cache 1\n";
+// No run keeps a temporary file this long (its icons have 3 s).
+constexpr time_t kStaleSeconds = 600;
 constexpr std::size_t kLargest = 8u << 20;  // far more than the whole MIME database
 
 // A 64-bit hash of the text, eight bytes a step (a run reads the whole
@@ -77,11 +84,11 @@ std::string unescaped(std::string_view text)
 // once and copies nothing of it.
 bool read_index(const std::string& path, std::unique_ptr<char[]>& buffer, std::string_view& text)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open_own_file(path);
     if (fd < 0)
         return false;
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= kLargest;
+    bool ok = ::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) <= kLargest;
     if (ok) {
         const auto size = static_cast<std::size_t>(st.st_size);
         buffer.reset(new char[size + 1]);
@@ -159,17 +166,200 @@ std::string cache_folder(const std::string& home)
     return path_join(xdg_cache_home(home), "quillfold");
 }
 
-bool make_cache_folder(const std::string& home)
+namespace {
+
+// The user, asked once (a system call each time).
+uid_t user()
 {
-    return make_private_folder(xdg_cache_home(home)) && make_private_folder(cache_folder(home));
+    static const uid_t euid = ::geteuid();
+    return euid;
 }
 
-bool make_private_folder(const std::string& path)
+// Whether a folder or file is the user's alone to change.
+bool own(const struct stat& st, const std::string& path, std::string& reason)
 {
-    if (::mkdir(path.c_str(), 0700) == 0)
-        return true;
+    if (st.st_uid != user()) {
+        reason = path + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
+        return false;
+    }
+    if ((st.st_mode & 022) != 0) {
+        reason = path + ": others may write it";
+        return false;
+    }
+    return true;
+}
+
+enum class Walk { trusted, refused, missing, linked };
+
+// An absolute path without ".", ".." or an empty name in it.
+bool plain_path(const std::string& path)
+{
+    const auto ends = [&path](const char* tail) {
+        const std::size_t n = std::strlen(tail);
+        return path.size() >= n && path.compare(path.size() - n, n, tail) == 0;
+    };
+    return !path.empty() && path.front() == '/' && path.find("//") == std::string::npos &&
+           path.find("/./") == std::string::npos && path.find("/../") == std::string::npos && !ends("/.") &&
+           !ends("/..") && (path.size() == 1 || path.back() != '/');
+}
+
+// Follows `path` from "/" by its own names, as a lookup would: every
+// folder above it the user's or root's, and none in which another user may
+// rename or add (written by others, and not sticky); it the user's own
+// folder that no one else may write. A link, "." or ".." on the way is
+// `linked` (the path is then resolved and walked again).
+Walk walk(const std::string& path, std::string& reason)
+{
+    if (!plain_path(path))
+        return Walk::linked;
+    std::string at = "/";
+    std::size_t next = 1;
+    for (;;) {
+        const bool last = next >= path.size();
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0) {
+            reason = at + ": " + std::strerror(errno);
+            return errno == ENOENT ? Walk::missing : Walk::refused;
+        }
+        if (S_ISLNK(st.st_mode))
+            return Walk::linked;
+        if (!S_ISDIR(st.st_mode)) {
+            reason = at + ": not a folder";
+            return Walk::refused;
+        }
+        if (last)
+            return own(st, at, reason) ? Walk::trusted : Walk::refused;
+        if (st.st_uid != 0 && st.st_uid != user()) {
+            reason = at + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
+            return Walk::refused;
+        }
+        if ((st.st_mode & 022) != 0 && (st.st_mode & S_ISVTX) == 0) {
+            reason = at + ": others may write it";
+            return Walk::refused;
+        }
+        const std::size_t end = std::min(path.find('/', next), path.size());
+        at = path.substr(0, end);
+        next = end + 1;
+    }
+}
+
+// The folder at `path`, in a folder that only the user and root can
+// change, made when missing with `make`: false with `reason` when it is not
+// the user's own (a link, written by others...).
+bool own_folder(const std::string& path, bool make, std::string& reason)
+{
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    int found = ::lstat(path.c_str(), &st);
+    if (found != 0 && errno == ENOENT && make && (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST))
+        found = ::lstat(path.c_str(), &st);
+    if (found != 0) {
+        reason = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        reason = path + ": not a folder (or a link)";
+        return false;
+    }
+    return own(st, path, reason);
+}
+
+// The run that made a temporary file of this cache, by its name
+// (NAME.png.PID.XXXXXX); 0 for an older one without it, -1 for none.
+long temporary_maker(std::string_view name)
+{
+    const std::size_t last = name.rfind('.');
+    if (last == std::string_view::npos || name.size() - last != 7)
+        return -1;
+    std::string_view rest = name.substr(0, last);
+    long pid = 0;
+    const std::size_t dot = rest.rfind('.');
+    if (dot != std::string_view::npos && dot + 1 < rest.size() &&
+        rest.find_first_not_of("0123456789", dot + 1) == std::string_view::npos) {
+        pid = std::strtol(std::string(rest.substr(dot + 1, 10)).c_str(), nullptr, 10);
+        rest = rest.substr(0, dot);
+        if (pid <= 0 || pid > INT_MAX)
+            return -1;
+    }
+    for (std::string_view kind : {".png", ".index", ".cache"}) {
+        if (rest.size() > kind.size() && rest.substr(rest.size() - kind.size()) == kind)
+            return pid;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::string trusted_cache_folder(const std::string& home, bool make, std::string& reason)
+{
+    std::string base = xdg_cache_home(home);
+    Walk found = walk(base, reason);
+    if (found == Walk::missing && make && ::mkdir(base.c_str(), 0700) == 0)
+        found = walk(base, reason);
+    if (found == Walk::linked) {
+        char* resolved = ::realpath(base.c_str(), nullptr);
+        if (resolved == nullptr && errno == ENOENT && make && ::mkdir(base.c_str(), 0700) == 0)
+            resolved = ::realpath(base.c_str(), nullptr);
+        if (resolved == nullptr) {
+            reason = base + ": " + std::strerror(errno);
+            return "";
+        }
+        base = resolved;
+        std::free(resolved);
+        found = walk(base, reason);
+    }
+    if (found != Walk::trusted)
+        return "";
+    const std::string folder = path_join(base, "quillfold");
+    return own_folder(folder, make, reason) ? folder : "";
+}
+
+bool make_private_folder(const std::string& path, std::string& reason)
+{
+    return own_folder(path, true, reason);
+}
+
+bool own_file(const struct stat& st)
+{
+    std::string reason;
+    return S_ISREG(st.st_mode) && own(st, "", reason);
+}
+
+int open_own_file(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && own_file(st))
+        return fd;
+    ::close(fd);
+    errno = EPERM;
+    return -1;
+}
+
+int make_temporary(const std::string& path, std::string& temporary)
+{
+    temporary = path + "." + std::to_string(::getpid()) + ".XXXXXX";
+    return ::mkostemp(temporary.data(), O_CLOEXEC);
+}
+
+void remove_stale_temporaries(const std::string& folder)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const long pid = temporary_maker(entry->d_name);
+        if (pid < 0 || pid == ::getpid())
+            continue;
+        struct stat st;
+        const bool ended = pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        if (ended || (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now - st.st_mtim.tv_sec > kStaleSeconds))
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 std::string file_state(const std::string& path)
@@ -177,6 +367,11 @@ std::string file_state(const std::string& path)
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return "-";
+    return file_state(st);
+}
+
+std::string file_state(const struct stat& st)
+{
     char text[160];
     char* end = put_number(text, static_cast<std::uintmax_t>(st.st_dev), ':');
     end = put_number(end, static_cast<std::uintmax_t>(st.st_ino), ':');
@@ -288,8 +483,8 @@ bool CacheFile::save(const std::string& path, std::string& error) const
     std::snprintf(sum, sizeof sum, "sum %016" PRIx64 "\n", checksum(body));
     const std::string text = kMagic + std::string(sum) + body;
 
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = make_temporary(path, temporary);
     if (fd < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
@@ -307,6 +502,8 @@ bool CacheFile::save(const std::string& path, std::string& error) const
     if (!written) {
         ::unlink(temporary.c_str());
         error = "cannot write " + path + ": " + std::strerror(reason);
+        return false;
     }
-    return written;
+    remove_stale_temporaries(path.substr(0, path.rfind('/') + 1));
+    return true;
 }

@@ -7,6 +7,7 @@
 // file renamed into place.
 #pragma once
 #include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,23 +22,47 @@ std::string cache_name(std::string_view text);
 // ~/.cache/quillfold) of the home folder `home`.
 std::string cache_folder(const std::string& home);
 
-// That folder made when missing, with $XDG_CACHE_HOME, for the user alone
-// (0700); false when either is not a folder that can be used.
-bool make_cache_folder(const std::string& home);
+// That folder as a run may use it, as OpenSSH takes ~/.ssh: the user's own
+// and written by no one else, as $XDG_CACHE_HOME is, and every folder above
+// them the user's or root's, written by no one else unless it is sticky (as
+// /tmp). Links on the way to $XDG_CACHE_HOME are followed, its own folder
+// may be none. With `make`, made when missing (0700, $XDG_CACHE_HOME too).
+// Its path with no link in it, or "" and what is wrong in `reason`.
+std::string trusted_cache_folder(const std::string& home, bool make, std::string& reason);
 
-// One folder in it (the PNGs of an index), the same way.
-bool make_private_folder(const std::string& path);
+// One folder in it (the PNGs of an index), made when missing, by the same
+// rule; false, with `reason`, when it cannot be used.
+bool make_private_folder(const std::string& path, std::string& reason);
+
+// The file at `path` opened for reading when it is a file of the user's that
+// no one else may write, not by a link; -1 (errno set) when not.
+int open_own_file(const std::string& path);
+
+// Whether the file of `st` (taken by lstat or fstat) is one of the user's
+// that no one else may write.
+bool own_file(const struct stat& st);
+
+// A new file beside `path` for its content, to be renamed into place: its
+// name tells the run that made it, which `remove_stale_temporaries` reads.
+// The descriptor, -1 when it cannot be made.
+int make_temporary(const std::string& path, std::string& temporary);
+
+// Removes the temporary files in `folder` that no run will rename: made by a
+// run that has ended, or older than any run lasts.
+void remove_stale_temporaries(const std::string& folder);
 
 // The state of a file or folder as the index keeps it: device, inode, size
 // and modification time (not the change time: a folder made read-only is
 // the same folder), or "-" when there is none.
 std::string file_state(const std::string& path);
+std::string file_state(const struct stat& st);
 
 class CacheFile {
 public:
     // Reads the index at `path`: true when it is whole (its checksum holds),
     // was made for `key`, and every file it was made from is as it was.
-    // False for a missing, unreadable, corrupt or outdated one.
+    // False for a missing, unreadable, corrupt or outdated one, and for one
+    // that is a link or not the user's alone (see open_own_file).
     bool load(const std::string& path, const std::string& key);
 
     // A new index for `key`, made from the files `sources` (their states
@@ -62,7 +87,8 @@ public:
 
     // Writes the index to `path`: a new file beside it, then a rename, so
     // that other runs see the old index or the new one, never a part. False,
-    // with `error`, when it cannot be written (the old one stays).
+    // with `error`, when it cannot be written (the old one stays). Then the
+    // temporary files that runs killed left beside it are removed.
     bool save(const std::string& path, std::string& error) const;
 
 private:

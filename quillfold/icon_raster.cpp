@@ -3,16 +3,19 @@
 #include "icon_raster.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "cache_file.hpp"
 #include "fspath.hpp"
 #include "xdg_dirs.hpp"
 
@@ -29,18 +32,52 @@ double now_seconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// A PNG file starts with its signature and holds more than it; it is on
-// the disk before its name is, so a crash leaves no empty icon behind.
+const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+const unsigned char kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+
+std::uint32_t be32(const unsigned char* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+}
+
+constexpr std::size_t kReadWhole = 16 * 1024;
+
+// The PNG read by `fd` has its signature, then chunks that end with IEND
+// at its very end (an icon's few hundred bytes, read whole); a larger one
+// its signature and IEND last.
+bool whole_png(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size < 8 + 25 + 12)
+        return false;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size > kReadWhole) {
+        unsigned char head[8], tail[12];
+        return ::pread(fd, head, 8, 0) == 8 && ::pread(fd, tail, 12, st.st_size - 12) == 12 &&
+               std::memcmp(head, kSignature, 8) == 0 && std::memcmp(tail, kEnd, 12) == 0;
+    }
+    unsigned char bytes[kReadWhole];
+    if (::pread(fd, bytes, size, 0) != static_cast<ssize_t>(size) || std::memcmp(bytes, kSignature, 8) != 0)
+        return false;
+    for (std::size_t at = 8; at + 12 <= size;) {
+        const std::size_t length = be32(bytes + at);
+        if (length > size - at - 12)
+            return false;
+        at += 12 + length;
+        if (std::memcmp(bytes + at - 8 - length, "IEND", 4) == 0)
+            return at == size;
+    }
+    return false;
+}
+
+// A PNG on the disk, whole, before its name is: a crash leaves no part of
+// an icon behind.
 bool whole_png_on_disk(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open_own_file(path);
     if (fd < 0)
         return false;
-    unsigned char head[9] = {};
-    const ssize_t n = ::read(fd, head, sizeof head);
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    const bool whole = n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, signature, 8) == 0 &&
-                       ::fdatasync(fd) == 0;
+    const bool whole = whole_png(fd) && ::fdatasync(fd) == 0;
     ::close(fd);
     return whole;
 }
@@ -54,6 +91,16 @@ bool room_beside(const std::string& file)
 }
 
 } // namespace
+
+bool IconRaster::whole(const std::string& png)
+{
+    const int fd = open_own_file(png);
+    if (fd < 0)
+        return false;
+    const bool ok = whole_png(fd);
+    ::close(fd);
+    return ok;
+}
 
 std::string IconRaster::find_program()
 {
@@ -84,8 +131,8 @@ bool IconRaster::start(const std::string& svg, const std::string& png, int size)
     }
     if (now_seconds() >= deadline())
         return false;
-    std::string temporary = png + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = make_temporary(png, temporary);
     if (fd < 0)
         return false;
     ::close(fd);

@@ -17,6 +17,10 @@ public:
     IconRaster(std::string program, double seconds) : mProgram(std::move(program)), mSeconds(seconds) {}
     ~IconRaster();
 
+    // Whether the PNG made at `png` is whole (every chunk up to its IEND
+    // there) and the user's alone: else it is made again.
+    static bool whole(const std::string& png);
+
     bool available() const { return !mProgram.empty(); }
 
     // Starts making `png`, `size` pixels square, from `svg`: written to a

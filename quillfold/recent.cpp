@@ -74,21 +74,27 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
 {
     const std::string xbel = recent_files_path(home);
     const std::size_t kept = candidates_kept(shown);
-    const std::string folder = cache_folder(home);
     const std::string key = "recent 1\t" + xbel + "\t" + std::to_string(kept);
-    const std::string path = path_join(folder, "recent-" + cache_name(key) + ".cache");
+    // Another user's cache, or one that others may change, is not used.
+    std::string reason;
+    const std::string folder = trusted_cache_folder(home, false, reason);
+    const std::string path = folder.empty() ? "" : path_join(folder, "recent-" + cache_name(key) + ".cache");
     CacheFile cache;
     RecentFiles recent;
     std::vector<RecentFile> candidates;
-    if (!options.debug && cache.load(path, key)) {
+    if (!options.debug && !path.empty() && cache.load(path, key)) {
         candidates = candidates_of(cache.body());
     } else {
         recent = read_recent_files(xbel, kept, options.debug, false);
         candidates = std::move(recent.files);
         cache.make(key, {xbel}, candidates_text(candidates));
         std::string error;
-        if (!make_cache_folder(home) || !cache.save(path, error))
-            recent.notes.push_back("not kept: " + (error.empty() ? "no folder " + folder : error));
+        const std::string made = path.empty() ? trusted_cache_folder(home, true, reason) : folder;
+        const std::string target = made.empty() ? "" : path_join(made, "recent-" + cache_name(key) + ".cache");
+        if (target.empty())
+            recent.notes.push_back("not kept: the cache is not used: " + reason);
+        else if (!cache.save(target, error))
+            recent.notes.push_back("not kept: " + error);
     }
     recent.files.clear();
     for (RecentFile& file : candidates) {

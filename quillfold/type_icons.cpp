@@ -77,6 +77,7 @@ struct TypeIcons::State {
     int size = 16;
     bool debug = false;
     std::string home, cacheFolder, indexPath, pngFolder, key;
+    bool cacheTrusted = false;  // the cache folder is the user's alone
     std::vector<std::string> dataDirs;  // $XDG_DATA_HOME, then $XDG_DATA_DIRS
     std::vector<std::string> iconBases;
     CacheFile index;
@@ -87,6 +88,7 @@ struct TypeIcons::State {
     std::optional<MimeIcons> mimeIcons;
     std::optional<IconRaster> raster;
     std::optional<bool> canRasterise;
+    std::optional<bool> pngFolderTrusted;
     std::vector<std::pair<std::string, std::string>> pending;  // PNGs being made, and their needs
     std::unordered_map<std::string, bool> whole;              // PNGs of the cache checked this run
 
@@ -148,20 +150,84 @@ struct TypeIcons::State {
     bool usable(const std::string& file)
     {
         if (!ends_with(file, ".svg"))
-            return pekwm_icon_path_ok(file);
+            return iconPathOk(file);
         const std::string png = pngOf(file);
-        return pekwm_icon_path_ok(png) && (madeWhole(png) || rasterising());
+        return iconPathOk(png) && (madeWhole(png) || rasterising());
     }
 
-    // A PNG of the cache as this run made it or finds it: one emptied
-    // (a crash, a disk error) is made again. The smallest PNG has 67 bytes.
+    // The rule of every icon path a menu gets, found now or read from the
+    // index: one PekWM takes as it is, with no "." or ".." in it, in an
+    // icon folder or a PNG of this cache.
+    bool iconPathOk(const std::string& file) const
+    {
+        if (!pekwm_icon_path_ok(file) || file.find("/./") != std::string::npos ||
+            file.find("/../") != std::string::npos || ends_with(file, "/.") || ends_with(file, "/.."))
+            return false;
+        if (inPngFolder(file))
+            return true;
+        for (const std::string& base : iconBases) {
+            if (file.size() > base.size() + 1 && file.compare(0, base.size(), base) == 0 &&
+                (base.back() == '/' || file[base.size()] == '/'))
+                return true;
+        }
+        return false;
+    }
+
+    // A name this cache gives a PNG, in its folder.
+    bool inPngFolder(const std::string& file) const
+    {
+        const std::size_t name = pngFolder.size() + 1;
+        return file.size() == name + 20 && file.compare(0, pngFolder.size(), pngFolder) == 0 &&
+               file[pngFolder.size()] == '/' && ends_with(file, ".png") &&
+               file.find_first_not_of("0123456789abcdef", name) == name + 16;
+    }
+
+    // A PNG of the cache as this run made it or finds it: one cut short
+    // or emptied (a crash, a disk error) is made again.
     bool madeWhole(const std::string& png)
     {
         auto [it, added] = whole.emplace(png, false);
-        struct stat st;
         if (added)
-            it->second = ::stat(png.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 67;
+            it->second = pngFolderOk() && checkedWhole(png);
         return it->second;
+    }
+
+    // Read whole once (every chunk there), then known by its state in the
+    // index: a PNG cut short or rewritten has another size or time.
+    bool checkedWhole(const std::string& png)
+    {
+        struct stat st;
+        if (::lstat(png.c_str(), &st) != 0 || !own_file(st))
+            return false;
+        const std::string key = "whole:" + png.substr(pngFolder.size() + 1);
+        const std::string* known = index.value(key);
+        const std::string state = file_state(st);
+        if (known != nullptr && *known == state)
+            return true;
+        if (!IconRaster::whole(png))
+            return false;
+        index.setValue(key, state);
+        return true;
+    }
+
+    // A PNG this run made, known whole from now on.
+    void madeNow(const std::string& png)
+    {
+        struct stat st;
+        if (::lstat(png.c_str(), &st) == 0 && own_file(st))
+            index.setValue("whole:" + png.substr(pngFolder.size() + 1), file_state(st));
+    }
+
+    // The folder of the PNGs the user's alone, made when missing.
+    bool pngFolderOk()
+    {
+        if (!pngFolderTrusted) {
+            std::string reason;
+            pngFolderTrusted = cacheTrusted && make_private_folder(pngFolder, reason);
+            if (!*pngFolderTrusted && debug && cacheTrusted)
+                say("# type icons: no PNGs: " + reason);
+        }
+        return *pngFolderTrusted;
     }
 
     // Lower-case names: PekWM keeps images by their path in upper case.
@@ -196,9 +262,8 @@ struct TypeIcons::State {
     {
         if (!canRasterise) {
             raster.emplace(IconRaster::find_program(), kRasterSeconds);
-            canRasterise = raster->available() && pekwm_icon_path_ok(cacheFolder) &&
-                           make_cache_folder(home) &&
-                           ::access(cacheFolder.c_str(), W_OK) == 0;
+            canRasterise = raster->available() && cacheTrusted && pekwm_icon_path_ok(pngFolder) &&
+                           ::access(pngFolder.substr(0, pngFolder.rfind('/')).c_str(), W_OK) == 0;
         }
         return *canRasterise;
     }
@@ -210,7 +275,7 @@ struct TypeIcons::State {
         const std::string png = pngOf(svg);
         if (madeWhole(png))
             return png;
-        if (!rasterising() || !make_private_folder(pngFolder) || !raster->start(svg, png, size))
+        if (!rasterising() || !pngFolderOk() || !raster->start(svg, png, size))
             return "";
         pending.emplace_back(png, need);
         whole[png] = true;
@@ -269,7 +334,8 @@ struct TypeIcons::State {
     std::string icon(const std::string& need)
     {
         const std::string* known = index.value(need);
-        if (known != nullptr && (known->compare(0, pngFolder.size(), pngFolder) != 0 || madeWhole(*known)))
+        if (known != nullptr &&
+            (known->empty() || (iconPathOk(*known) && (!inPngFolder(*known) || madeWhole(*known)))))
             return *known;
         bool kept = true;
         const std::string file = lookUp(need, kept);
@@ -305,9 +371,17 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
     s.key = "1\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
             env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder;
     const std::string name = cache_name(s.key);
-    s.indexPath = path_join(s.cacheFolder, "icons-" + name + ".index");
-    s.pngFolder = path_join(s.cacheFolder, "png-" + name);
-    if (s.index.load(s.indexPath, s.key)) {
+    // Another user's cache, or one that others may change, is not used:
+    // the icons are looked up again, and those of SVG alone left out.
+    std::string reason;
+    const std::string trusted = trusted_cache_folder(s.home, true, reason);
+    s.cacheTrusted = !trusted.empty();
+    if (!s.cacheTrusted && debug)
+        say("# type icons: the cache is not used: " + reason);
+    const std::string& folder = s.cacheTrusted ? trusted : s.cacheFolder;
+    s.indexPath = path_join(folder, "icons-" + name + ".index");
+    s.pngFolder = path_join(folder, "png-" + name);
+    if (s.cacheTrusted && s.index.load(s.indexPath, s.key)) {
         const std::string* chosen = s.index.value("theme");
         s.theme = chosen != nullptr ? *chosen : s.chosenTheme(theme);
         s.indexed = true;
@@ -391,14 +465,18 @@ void TypeIcons::finish(Menu& menu)
             if (s.debug)
                 say("# type icons: cannot make " + png);
         }
-        if (!s.pending.empty())
-            s.index.restamp(s.pngFolder);
+        for (const auto& [made, need] : s.pending) {
+            if (std::find(failed.begin(), failed.end(), made) == failed.end())
+                s.madeNow(made);
+        }
     }
-    if (!s.index.changed())
+    if (!s.index.changed() || !s.cacheTrusted)
         return;
+    // Before the folder's state is taken again (a removal changes it): each
+    // PNG the index names is checked by every run that uses it.
+    remove_stale_temporaries(s.pngFolder);
+    s.index.restamp(s.pngFolder);
     std::string error;
-    if (!make_cache_folder(s.home) || !s.index.save(s.indexPath, error)) {
-        if (s.debug)
-            say("# type icons: the index is not kept: " + (error.empty() ? "no folder " + s.cacheFolder : error));
-    }
+    if (!s.index.save(s.indexPath, error) && s.debug)
+        say("# type icons: the index is not kept: " + error);
 }

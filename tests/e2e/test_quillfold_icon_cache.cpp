@@ -749,7 +749,7 @@ const std::vector<Damage>& damages()
         {"CacheFull", Keep::may_lose, false, false,
          [](Home& h) {
              const std::string mount = h.tmp.mkdir("tiny");
-             if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k") != 0)
+             if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0)
                  return;
              h.mountPoint = mount;
              h.cacheHome = mount;
@@ -760,7 +760,7 @@ const std::vector<Damage>& damages()
         {"CacheFullAfterARun", Keep::same, false, false,
          [](Home& h) {
              const std::string mount = h.tmp.mkdir("tiny");
-             if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k") != 0)
+             if (::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=256k,mode=0700") != 0)
                  return;
              h.mountPoint = mount;
              h.cacheHome = mount;
@@ -1040,6 +1040,412 @@ TEST(IconCache, WithoutTypeIconsTheMenuIsUnchanged)
     rewrite_index(home, [](std::string text) { return fixed_size(text, 100); });
     EXPECT_EQ(home.run({listing}).out, plain.out);
     EXPECT_EQ(home.run({"-f3", listing}).out, Home().run({"-f3", listing}).out);
+}
+
+// --- 5. a cache that another user may change -------------------------------
+
+// The index's checksum, as anyone may make it again.
+std::uint64_t index_checksum(const std::string& text)
+{
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    std::size_t at = 0;
+    for (; at + 8 <= text.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, 8);
+        hash = (hash ^ word) * 0x9e3779b97f4a7c15u;
+    }
+    for (; at < text.size(); ++at)
+        hash = (hash ^ static_cast<unsigned char>(text[at])) * 0x100000001b3u;
+    return hash ^ text.size();
+}
+
+// Every icon kept in the index set to `icon`, and the index sealed again:
+// whole for a run that only checks its checksum.
+std::string with_every_icon(const std::string& text, const std::string& icon)
+{
+    std::istringstream lines(text);
+    std::string out, line;
+    for (int n = 0; std::getline(lines, line); ++n) {
+        const std::size_t tab = line.find('\t');
+        if (line.compare(0, 6, "value ") == 0 && tab != std::string::npos && line.compare(6, 6, "theme\t") != 0 &&
+            line.compare(6, 8, "userdir:") != 0)
+            line = line.substr(0, tab + 1) + icon;
+        out += line + "\n";
+        if (line.compare(0, 5, "body ") == 0)
+            break;
+    }
+    const std::size_t body = text.find("\nbody ");
+    out += text.substr(text.find('\n', body + 1) + 1);
+    const std::size_t sealed = out.find('\n', out.find('\n') + 1) + 1;
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "sum %016llx\n",
+                  static_cast<unsigned long long>(index_checksum(out.substr(sealed))));
+    return out.substr(0, out.find('\n') + 1) + sum + out.substr(sealed);
+}
+
+std::string whole_png_copy(const std::string& path)
+{
+    fs::copy_file("/usr/share/icons/Adwaita/16x16/mimetypes/text-x-generic.png", path,
+                  fs::copy_options::overwrite_existing);
+    return path;
+}
+
+// A value read from the index passes the rule of a fresh lookup, however
+// well it is sealed: else the icon is looked up again.
+TEST(IconCacheTrust, EveryIconReadFromTheIndexIsCheckedAsAFreshOne)
+{
+    Home home;
+    const std::string listing = make_listing(home.tmp);
+    const std::vector<std::string> args = {"--type-icons", "--icon-theme=Adwaita", listing};
+    const RunResult clean = home.run(args);
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    ASSERT_NE(clean.out.find("/usr/share/icons/Adwaita/"), std::string::npos);
+    const std::string evil = whole_png_copy(home.tmp.mkdir("evil") + "/evil.png");
+    whole_png_copy(home.cacheFolder() + "/evil.png");
+    const std::pair<const char*, std::string> cases[] = {
+        {"a PNG elsewhere", evil},
+        {"a \"$\" in it", "/usr/share/icons/$_HOME/x.png"},
+        {"out of a theme folder by \"..\"", "/usr/share/icons/../../.." + evil},
+        {"out of the folder of PNGs by \"..\"", home.cacheFolder() + "/png-0123456789abcdef/../evil.png"},
+        {"in the cache, not a PNG it made", home.cacheFolder() + "/evil.png"},
+        {"a relative path", "evil.png"},
+        {"a control character", "/usr/share/icons/Adwaita/x%0A.png"},
+    };
+    for (const auto& [what, icon] : cases) {
+        rewrite_index(home, [&](const std::string& text) { return with_every_icon(text, icon); });
+        ASSERT_NE(read_file(the_index(home)).find(icon), std::string::npos) << what;
+        for (const char* round : {"first", "second"}) {
+            const RunResult result = home.run(args);
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.out, clean.out) << round << " run with " << what;
+        }
+    }
+}
+
+enum class Trust {
+    refused,      // the menu as with no cache at all, the cache left as it was
+    replaced,     // the index not read, and replaced by one of the user's alone
+    png_refused,  // no icon from the folder of PNGs
+    remade,       // the PNG made again: the menu as on a clean cache
+};
+
+struct Untrusted {
+    const char* name;
+    const char* theme;
+    bool root = false;  // another user's: only root can give a file away
+    Trust trust = Trust::refused;
+    // Makes the warm cache of a home one that others may change; the index
+    // is then where it returns.
+    std::function<std::string(Home&)> harm;
+};
+
+void PrintTo(const Untrusted& u, std::ostream* out) { *out << u.name; }
+
+// Moves `folder` to `to` and leaves a link to it in its place.
+std::string linked_away(const std::string& folder, const std::string& to)
+{
+    fs::rename(folder, to);
+    fs::create_symlink(to, folder);
+    return to;
+}
+
+std::string index_in(const Home& home, const std::string& folder)
+{
+    return folder + "/" + fs::path(the_index(home)).filename().string();
+}
+
+const std::vector<Untrusted>& untrusted()
+{
+    auto mode = [](auto where, mode_t mode) {
+        return [where, mode](Home& h) {
+            EXPECT_EQ(::chmod(where(h).c_str(), mode), 0);
+            return the_index(h);
+        };
+    };
+    auto owner = [](auto where) {
+        return [where](Home& h) {
+            EXPECT_EQ(::lchown(where(h).c_str(), kNobody, kNobody), 0);
+            return the_index(h);
+        };
+    };
+    auto cacheHome = [](const Home& h) { return h.cacheHome; };
+    auto cacheFolder = [](const Home& h) { return h.cacheFolder(); };
+    auto index = [](const Home& h) { return the_index(h); };
+    auto above = [](const Home& h) { return h.home; };
+    auto pngFolder = [](const Home& h) { return h.pngFolders().at(0); };
+    auto png = [](const Home& h) { return h.madePngs().at(0); };
+    static const std::vector<Untrusted> all = {
+        {"CacheHomeOthersMayWrite", "Adwaita", false, Trust::refused, mode(cacheHome, 0777)},
+        {"CacheHomeGroupMayWrite", "Adwaita", false, Trust::refused, mode(cacheHome, 0770)},
+        {"CacheFolderOthersMayWrite", "Adwaita", false, Trust::refused, mode(cacheFolder, 0703)},
+        {"IndexOthersMayWrite", "Adwaita", false, Trust::replaced, mode(index, 0666)},
+        {"HomeOthersMayWrite", "Adwaita", false, Trust::refused, mode(above, 0777)},
+        {"CacheFolderALink", "Adwaita", false, Trust::refused,
+         [](Home& h) {
+             const std::string name = fs::path(the_index(h)).filename().string();
+             return linked_away(h.cacheFolder(), h.tmp / "moved") + "/" + name;
+         }},
+        {"IndexALink", "Adwaita", false, Trust::replaced,
+         [](Home& h) {
+             const std::string at = the_index(h);
+             fs::rename(at, h.tmp / "moved.index");
+             fs::create_symlink(h.tmp / "moved.index", at);
+             return h.tmp / "moved.index";
+         }},
+        {"CacheHomeALinkToAFolderOthersMayWrite", "Adwaita", false, Trust::refused,
+         [](Home& h) {
+             const std::string index = index_in(h, h.tmp / "shared/quillfold");
+             linked_away(h.cacheHome, h.tmp / "shared");
+             EXPECT_EQ(::chmod((h.tmp / "shared").c_str(), 0777), 0);
+             return index;
+         }},
+        {"CacheHomeOfAnotherUser", "Adwaita", true, Trust::refused, owner(cacheHome)},
+        {"CacheFolderOfAnotherUser", "Adwaita", true, Trust::refused, owner(cacheFolder)},
+        {"IndexOfAnotherUser", "Adwaita", true, Trust::replaced, owner(index)},
+        {"FolderAboveOfAnotherUser", "Adwaita", true, Trust::refused,
+         [](Home& h) {
+             EXPECT_EQ(::chown(h.tmp.path().c_str(), kNobody, kNobody), 0);
+             return the_index(h);
+         }},
+        {"CacheHomeALinkToAnotherUsersFolder", "Adwaita", true, Trust::refused,
+         [](Home& h) {
+             const std::string index = index_in(h, h.tmp / "theirs/quillfold");
+             linked_away(h.cacheHome, h.tmp / "theirs");
+             for (const auto& item : fs::recursive_directory_iterator(h.tmp / "theirs"))
+                 EXPECT_EQ(::lchown(item.path().c_str(), kNobody, kNobody), 0);
+             EXPECT_EQ(::chown((h.tmp / "theirs").c_str(), kNobody, kNobody), 0);
+             return index;
+         }},
+        {"PngFolderOthersMayWrite", "Papirus", false, Trust::png_refused, mode(pngFolder, 0777)},
+        {"PngFolderALink", "Papirus", false, Trust::png_refused,
+         [](Home& h) {
+             linked_away(h.pngFolders().at(0), h.tmp / "pngs");
+             return std::string();
+         }},
+        {"PngOthersMayWrite", "Papirus", false, Trust::remade, mode(png, 0666)},
+        {"PngOfAnotherUser", "Papirus", true, Trust::remade, owner(png)},
+    };
+    return all;
+}
+
+class IconCacheTrust : public ::testing::TestWithParam<Untrusted> {};
+
+// As OpenSSH takes ~/.ssh: a cache that another user could have written is
+// not read, nor written; the menu is right all the same, and says nothing.
+TEST_P(IconCacheTrust, ACacheOthersMayChangeIsNotUsed)
+{
+    const Untrusted& u = GetParam();
+    if (u.root && !running_as_root())
+        GTEST_SKIP() << "needs root, to give a file to another user";
+    Home home;
+    const std::string listing = make_listing(home.tmp);
+    const std::vector<std::string> args = {"--type-icons", std::string("--icon-theme=") + u.theme, listing};
+    const RunResult warm = home.run(args);
+    ASSERT_EQ(warm.status, 0) << warm.err;
+    // What another user would have put there.
+    const std::string evil = whole_png_copy(home.tmp.mkdir("evil") + "/evil.png");
+    const bool adwaita = u.trust == Trust::refused || u.trust == Trust::replaced;
+    if (adwaita)
+        rewrite_index(home, [&](const std::string& text) { return with_every_icon(text, evil); });
+    const std::string hostile = read_file(the_index(home));
+    if (adwaita) {
+        ASSERT_NE(hostile.find(evil), std::string::npos);
+    }
+    const std::string pngs = adwaita ? "" : home.pngFolders().at(0);
+    if (u.trust == Trust::png_refused) {
+        for (const std::string& png : home.madePngs())
+            whole_png_copy(png);
+    }
+    const std::string index = u.harm(home);
+
+    for (const char* round : {"first", "second"}) {
+        const RunResult result = home.run(args);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err.find("the cache is not used"), std::string::npos) << round << " run: only --debug says it";
+        EXPECT_EQ(result.out.find(evil), std::string::npos) << round << " run:\n" << result.out;
+        switch (u.trust) {
+        case Trust::refused:
+            EXPECT_EQ(result.out, warm.out) << round << " run";
+            EXPECT_TRUE(read_file(index) == hostile) << round << " run: the refused index was written";
+            break;
+        case Trust::replaced: {
+            EXPECT_EQ(result.out, warm.out) << round << " run";
+            struct stat st;
+            ASSERT_EQ(::lstat(the_index(home).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) << round;
+            EXPECT_FALSE(read_file(the_index(home)) == hostile) << round << " run";
+            if (index != the_index(home)) {
+                EXPECT_TRUE(read_file(index) == hostile) << round << " run: written through the link";
+            }
+            break;
+        }
+        case Trust::png_refused:
+            EXPECT_EQ(without_icons(result.out), without_icons(warm.out));
+            for (const Item& item : items(result.out))
+                EXPECT_NE(item.icon.compare(0, pngs.size(), pngs), 0) << round << " run: " << item.label;
+            break;
+        case Trust::remade:
+            EXPECT_EQ(result.out, warm.out) << round << " run";
+            expect_whole_icons(home, result.out, round);
+            for (const std::string& png : home.madePngs()) {
+                struct stat st;
+                ASSERT_EQ(::lstat(png.c_str(), &st), 0);
+                EXPECT_TRUE(st.st_uid == ::geteuid() && (st.st_mode & 022) == 0) << png;
+            }
+            break;
+        }
+    }
+    if (u.trust == Trust::refused) {
+        const RunResult debug = home.run({"--debug", args[0], args[1], args[2]});
+        EXPECT_NE(debug.err.find("the cache is not used: "), std::string::npos) << debug.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IconCacheTrust, ::testing::ValuesIn(untrusted()),
+                         [](const ::testing::TestParamInfo<Untrusted>& info) { return std::string(info.param.name); });
+
+// The temporary files of runs that were killed go with a later run; those
+// of a run still at work stay.
+TEST(IconCacheTrust, TemporariesOfEndedRunsAreRemoved)
+{
+    Home home;
+    const std::string listing = make_listing(home.tmp);
+    const std::vector<std::string> args = {"--type-icons", "--icon-theme=Papirus", listing};
+    const RunResult warm = home.run(args);
+    ASSERT_EQ(warm.status, 0) << warm.err;
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended), alive = std::to_string(::getpid());
+    const std::string folder = home.pngFolders().at(0), index = fs::path(the_index(home)).filename().string();
+    const timespec old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    auto put = [&](const std::string& path, bool aged) {
+        make_file(path, "part");
+        if (aged)
+            ::utimensat(AT_FDCWD, path.c_str(), old, 0);
+        return path;
+    };
+    const std::vector<std::string> stale = {
+        put(folder + "/0123456789abcdef.png." + dead + ".Ab3dEf", false),
+        put(folder + "/0123456789abcdef.png.Ab3dEf", true),  // without the maker's number
+        put(folder + "/0123456789abcdef.png." + alive + ".Xy1234", true),
+        put(home.cacheFolder() + "/" + index + "." + dead + ".Qw12Er", false),
+        put(home.cacheFolder() + "/recent-0123456789abcdef.cache." + dead + ".Qw12Er", false),
+    };
+    const std::vector<std::string> kept = {
+        put(folder + "/0123456789abcdef.png." + alive + ".Zz9876", false),
+        put(folder + "/0123456789abcdef.png.Ab3dEg", false),
+        put(home.cacheFolder() + "/" + index + "." + alive + ".Qw12Er", false),
+        put(home.cacheFolder() + "/notes.txt." + dead + ".Qw12Er", true),  // not a name of the cache
+    };
+    const RunResult after = home.run(args);
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, warm.out);
+    for (const std::string& path : stale)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    // The removal left an index that the next run keeps as it is.
+    struct stat before, later;
+    ASSERT_EQ(::stat(the_index(home).c_str(), &before), 0);
+    EXPECT_EQ(home.run(args).out, warm.out);
+    ASSERT_EQ(::stat(the_index(home).c_str(), &later), 0);
+    EXPECT_EQ(before.st_ino, later.st_ino) << "the index was made again";
+}
+
+// A run killed while it makes PNGs leaves temporary files; the next run
+// takes them away.
+TEST(IconCacheTrust, AKilledRunLeavesNothingAfterTheNext)
+{
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    Home home;
+    const std::string listing = make_listing(home.tmp);
+    const std::vector<std::string> args = {"--type-icons", "--icon-theme=Papirus", listing};
+    const std::string slow = home.tmp / "slow";
+    make_file(slow, "");
+    home.path = make_slow_rasteriser(home, slow, 2) + ":" + system_path();
+    const pid_t group = start_in_group(Exec(home.argv(args), home.options()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!has_temporary_png(home) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(has_temporary_png(home)) << "no PNG was being made";
+    ::kill(group, SIGKILL);
+    std::remove(slow.c_str());
+    reap_group(group, 20);
+    ASSERT_TRUE(has_temporary_png(home)) << "the killed run left nothing to remove";
+
+    const RunResult after = home.run(args);
+    ASSERT_EQ(after.status, 0) << after.err;
+    expect_whole_icons(home, after.out, "the run after the kill");
+    EXPECT_EQ(home.strays(), std::vector<std::string>{});
+}
+
+// A PNG cut short (a full disk, a crash) is not given to PekWM: it is made
+// again.
+TEST(IconCacheTrust, APngCutShortIsMadeAgain)
+{
+    Home home;
+    const std::string listing = make_listing(home.tmp);
+    const std::vector<std::string> args = {"--type-icons", "--icon-theme=Papirus", listing};
+    const RunResult warm = home.run(args);
+    ASSERT_EQ(warm.status, 0) << warm.err;
+    const std::vector<std::string> made = home.madePngs();
+    ASSERT_FALSE(made.empty());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+        const auto size = fs::file_size(made[i]);
+        // Cut in half, or just before its last chunk ends.
+        EXPECT_EQ(::truncate(made[i].c_str(), static_cast<off_t>(i % 2 == 0 ? size / 2 : size - 1)), 0);
+    }
+    const RunResult after = home.run(args);
+    ASSERT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, warm.out);
+    expect_whole_icons(home, after.out, "after the PNGs were cut");
+}
+
+// The list of recent files kept in the cache follows the same rule: one
+// that others may have changed is not read.
+TEST(IconCacheTrust, RecentFilesOfACacheOthersMayChangeAreNotRead)
+{
+    Home home;
+    const std::string mine = home.tmp.write("mine.txt", "x"), planted = home.tmp.write("planted.txt", "x");
+    fs::create_directories(home.home + "/.local/share");
+    make_file(home.home + "/.local/share/recently-used.xbel",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xbel version=\"1.0\"\n"
+              "      xmlns:bookmark=\"http://www.freedesktop.org/standards/desktop-bookmarks\"\n"
+              "      xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\"\n>\n"
+              "<bookmark href=\"file://" + mine + "\" added=\"2024-01-01T10:00:00Z\" modified=\"2024-01-01T10:00:00Z\""
+              " visited=\"2024-01-01T10:00:00Z\"></bookmark>\n</xbel>\n");
+    const RunResult first = home.run({"--recent"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_NE(first.out.find(mine), std::string::npos) << first.out;
+    std::string cache;
+    for (const auto& item : fs::directory_iterator(home.cacheFolder()))
+        if (item.path().filename().string().compare(0, 7, "recent-") == 0)
+            cache = item.path().string();
+    ASSERT_NE(cache, "") << "no list kept";
+    // The list rewritten and sealed again, as anyone can.
+    std::string text = read_file(cache);
+    const std::size_t at = text.find(mine);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, mine.size(), planted);
+    const std::size_t body = text.find("\nbody ");
+    text.replace(body + 6, text.find('\n', body + 1) - body - 6,
+                 std::to_string(std::stoul(text.substr(body + 6)) + planted.size() - mine.size()));
+    const std::size_t sealed = text.find('\n', text.find('\n') + 1) + 1;
+    char sum[32];
+    std::snprintf(sum, sizeof sum, "sum %016llx\n",
+                  static_cast<unsigned long long>(index_checksum(text.substr(sealed))));
+    text = text.substr(0, text.find('\n') + 1) + sum + text.substr(sealed);
+    make_file(cache, text, 0600);
+    const RunResult trusted = home.run({"--recent"});
+    ASSERT_NE(trusted.out.find(planted), std::string::npos) << "the sealed list is read from a cache of the user's";
+
+    ASSERT_EQ(::chmod(home.cacheFolder().c_str(), 0777), 0);
+    const RunResult refused = home.run({"--recent"});
+    EXPECT_EQ(refused.status, 0) << refused.err;
+    EXPECT_EQ(refused.out, first.out);
+    EXPECT_TRUE(read_file(cache) == text) << "written in a folder others may write";
 }
 
 } // namespace
