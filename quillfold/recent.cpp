@@ -75,7 +75,7 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
     const std::string xbel = recent_files_path(home);
     const std::size_t kept = candidates_kept(shown);
     const std::string folder = cache_folder(home);
-    const std::string key = "recent 1\t" + xbel + "\t" + std::to_string(kept);
+    const std::string key = "recent 2\t" + xbel + "\t" + std::to_string(kept);
     const std::string path = path_join(folder, "recent-" + cache_name(key) + ".cache");
     CacheFile cache;
     RecentFiles recent;
