@@ -4,7 +4,8 @@
  * Usage: glib_probe guess|uri, then one input a line on standard input.
  *   guess: the content type g_content_type_guess gives a file name with
  *          no data (what a GTK program shows), "" when no glob matched;
- *   uri:   the path g_filename_from_uri gives, in hex, or "refused".
+ *   uri:   the path g_filename_from_uri gives, in hex, and its host name
+ *          ("-" for none), or "refused".
  * One output line an input line. */
 #include <gio/gio.h>
 #include <stdio.h>
@@ -22,15 +23,17 @@ static void guess(const char* name)
 
 static void from_uri(const char* uri)
 {
-    gchar* path = g_filename_from_uri(uri, NULL, NULL);
+    gchar* host = NULL;
+    gchar* path = g_filename_from_uri(uri, &host, NULL);
     if (path == NULL) {
         printf("refused\n");
         return;
     }
     for (const char* p = path; *p != '\0'; ++p)
         printf("%02x", (unsigned char)*p);
-    printf("\n");
+    printf(" %s\n", host != NULL ? host : "-");
     g_free(path);
+    g_free(host);
 }
 
 int main(int argc, char** argv)
