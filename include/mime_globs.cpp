@@ -78,23 +78,37 @@ bool parse_line(std::string_view line, GlobLine& glob)
     return true;
 }
 
-// The start of the first line of `text` (sorted lines) that is not less
-// than `target`.
-std::size_t lower_bound_line(std::string_view text, std::string_view target)
+// The start of the first line of `text` (sorted lines) within [from, to),
+// both line starts, for which `after` holds: false for the lines before
+// it, true for it and those after; `to` when none.
+template <typename After>
+std::size_t first_line_where(std::string_view text, std::size_t from, std::size_t to, After after)
 {
-    std::size_t low = 0, high = text.size();
+    std::size_t low = from, high = to;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
         const std::size_t start = middle == 0 ? 0 : text.rfind('\n', middle - 1) + 1;
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        if (start < low || text.substr(start, end - start) < target)
+        if (start < low || !after(text.substr(start, end - start)))
             low = std::max(low, end + 1);
         else
             high = start;
     }
-    return std::min(low, text.size());
+    return std::min(low, to);
+}
+
+// The start of the first line of `text` (sorted lines) that is not less
+// than `target`.
+std::size_t lower_bound_line(std::string_view text, std::string_view target)
+{
+    return first_line_where(text, 0, text.size(), [&](std::string_view line) { return !(line < target); });
+}
+
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
 }
 
 // The types a name's globs give, at most ten as GLib keeps.
@@ -176,20 +190,56 @@ std::string_view CompiledGlobs::typeOf(std::string_view name) const
                 found.push_back({glob.type, glob.weight});
         }
     };
+    // The "*TEXT" globs whose TEXT ends the name, whatever the case: keyed
+    // by TEXT reversed, they are the lines of each longer start of the
+    // reversed name, in ever narrower ranges.
+    struct Suffix {
+        GlobLine glob;
+        std::size_t length;
+    };
+    std::vector<Suffix> suffixes;
+    {
+        std::string prefix = "S";
+        std::size_t from = lower_bound_line(mText, "S"), to = lower_bound_line(mText, "T");
+        for (std::size_t length = 1; length <= lower.size() && from < to; ++length) {
+            prefix += lower[lower.size() - length];
+            from = first_line_where(mText, from, to, [&](std::string_view line) { return !(line < prefix); });
+            to = first_line_where(mText, from, to, [&](std::string_view line) { return !starts_with(line, prefix); });
+            for (std::size_t at = from; at < to;) {
+                const std::size_t end = std::min(mText.find('\n', at), mText.size());
+                const std::string_view line = mText.substr(at, end - at);
+                GlobLine glob;
+                if (line.size() <= prefix.size() || line[prefix.size()] != '\t')
+                    break;
+                if (parse_line(line.substr(prefix.size() + 1), glob))
+                    suffixes.push_back({glob, length});
+                at = end + 1;
+            }
+        }
+    }
     // Each folder's longest "*TEXT" that `text` ends with, with globs that
     // may match (flagged "cs" only when `anyCase`), in their order.
     auto bySuffix = [&](std::string_view text, bool anyCase) {
+        auto fits = [&](const Suffix& suffix) {
+            return (anyCase || !suffix.glob.caseSensitive) &&
+                   suffix.glob.pattern.substr(1) == text.substr(text.size() - suffix.length);
+        };
+        std::vector<std::pair<std::string_view, std::size_t>> longest;  // of each folder
+        for (const Suffix& suffix : suffixes) {
+            if (!fits(suffix))
+                continue;
+            auto folder = std::find_if(longest.begin(), longest.end(),
+                                       [&](const auto& kept) { return kept.first == suffix.glob.folder; });
+            if (folder == longest.end())
+                longest.emplace_back(suffix.glob.folder, suffix.length);
+            else
+                folder->second = std::max(folder->second, suffix.length);
+        }
         std::vector<GlobLine> matched;
-        std::vector<std::string_view> done;  // folders whose longest is in
-        for (std::size_t at = 0; at < text.size(); ++at) {
-            const std::size_t before = matched.size();
-            eachWithKey('S', std::string_view(lower).substr(at), [&](const GlobLine& glob) {
-                if ((anyCase || !glob.caseSensitive) && glob.pattern.substr(1) == text.substr(at) &&
-                    std::find(done.begin(), done.end(), glob.folder) == done.end())
-                    matched.push_back(glob);
-            });
-            for (std::size_t i = before; i < matched.size(); ++i)
-                done.push_back(matched[i].folder);
+        for (const Suffix& suffix : suffixes) {
+            if (fits(suffix) && std::find(longest.begin(), longest.end(), std::make_pair(suffix.glob.folder,
+                                                                                        suffix.length)) != longest.end())
+                matched.push_back(suffix.glob);
         }
         keep(matched);
     };
@@ -198,12 +248,19 @@ std::string_view CompiledGlobs::typeOf(std::string_view name) const
     auto byFnmatch = [&](const std::string& text, bool anyCase) {
         std::vector<GlobLine> matched;
         eachWithKey('O', "", [&](const GlobLine& glob) {
-            char pattern[256];  // the database's are a few bytes
-            if ((!anyCase && glob.caseSensitive) || glob.pattern.size() >= sizeof pattern)
+            if (!anyCase && glob.caseSensitive)
                 return;
-            glob.pattern.copy(pattern, glob.pattern.size());
-            pattern[glob.pattern.size()] = '\0';
-            if (::fnmatch(pattern, text.c_str(), 0) == 0)
+            char pattern[256];  // the database's are a few bytes
+            std::string longer;
+            const char* terminated = pattern;
+            if (glob.pattern.size() < sizeof pattern) {
+                glob.pattern.copy(pattern, glob.pattern.size());
+                pattern[glob.pattern.size()] = '\0';
+            } else {
+                longer = glob.pattern;
+                terminated = longer.c_str();
+            }
+            if (::fnmatch(terminated, text.c_str(), 0) == 0)
                 matched.push_back(glob);
         });
         std::stable_sort(matched.begin(), matched.end(),
@@ -284,8 +341,10 @@ void MimeGlobs::addText(std::string_view text)
         std::string compiled(1, kind);
         if (kind == 'L')
             compiled += lower_ascii(kept);
-        else if (kind == 'S')
-            compiled += lower_ascii(kept.substr(1));
+        else if (kind == 'S') {
+            const std::string text = lower_ascii(kept.substr(1));
+            compiled.append(text.rbegin(), text.rend());
+        }
         compiled += "\t" + padded(mFiles, 4) + "\t" + padded(static_cast<long>(mLines.size()), 8) + "\t" +
                     std::to_string(weight & 0xff) + (caseSensitive ? "\t1\t" : "\t0\t");
         compiled.append(kept).append("\t").append(type);

@@ -11,7 +11,8 @@
 // The globs in a compact text that a lookup reads in place: one sorted
 // line a glob, "KIND KEY\tFOLDER\tLINE\tWEIGHT\tCS\tPATTERN\tTYPE", KIND
 // "L" for a literal name (KEY: the name in lower case), "S" for "*TEXT"
-// without other wildcards (KEY: TEXT in lower case) and "O" for any other
+// without other wildcards (KEY: TEXT in lower case, reversed, so that the
+// ends of a name are looked up in ever narrower ranges) and "O" for any other
 // glob (no KEY); FOLDER and LINE, zero-padded, keep the order the globs
 // came in. Kept in a cache, it costs a run no parsing: a lookup is a few
 // binary searches.
