@@ -79,7 +79,7 @@ std::vector<std::string> hrefs(const std::string& text)
         const char quote = text[at];
         const std::size_t end = text.find(quote, at + 1);
         if (end == std::string::npos)
-            break;
+            continue;
         std::string raw, value;
         const std::string written = text.substr(at + 1, end - at - 1);
         for (std::size_t i = 0; i < written.size(); ++i) {
