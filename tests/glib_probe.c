@@ -26,6 +26,7 @@ static void from_uri(const char* uri)
     gchar* host = NULL;
     gchar* path = g_filename_from_uri(uri, &host, NULL);
     if (path == NULL) {
+        g_free(host); /* set before a fault of the path is found */
         printf("refused\n");
         return;
     }

@@ -2,6 +2,8 @@
 // Copyright (C) 2026 The quillfold developers
 #include "glib_judge.hpp"
 
+#include <cstdio>
+
 #include "process.hpp"
 
 std::vector<std::string> glib_answers(const std::string& mode, const std::vector<std::string>& inputs,
@@ -13,8 +15,10 @@ std::vector<std::string> glib_answers(const std::string& mode, const std::vector
         options.input += input + "\n";
     const RunResult result = run({GLIB_PROBE_BIN, mode}, options);
     std::vector<std::string> answers;
-    if (result.status != 0)
+    if (result.status != 0) {
+        std::fprintf(stderr, "glib_probe %s: exit status %d: %s\n", mode.c_str(), result.status, result.err.c_str());
         return answers;
+    }
     std::size_t at = 0;
     for (std::size_t end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1)
         answers.push_back(result.out.substr(at, end - at));
