@@ -136,19 +136,16 @@ void drop_repeats(std::vector<Found>& found)
     found.resize(last);
 }
 
-} // namespace
-
+// Each line of the compiled `text` of kind `kind` and key `key`, in order.
 template <typename Visit>
-void CompiledGlobs::eachWithKey(char kind, std::string_view key, Visit visit) const
+void each_with_key(std::string_view text, char kind, std::string_view key, Visit visit)
 {
     std::string prefix(1, kind);
     prefix.append(key);
     prefix += '\t';
-    for (std::size_t at = lower_bound_line(mText, prefix); at < mText.size();) {
-        std::size_t end = mText.find('\n', at);
-        if (end == std::string_view::npos)
-            end = mText.size();
-        const std::string_view line = mText.substr(at, end - at);
+    for (std::size_t at = lower_bound_line(text, prefix); at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string_view line = text.substr(at, end - at);
         if (line.compare(0, prefix.size(), prefix) != 0)
             return;
         GlobLine glob;
@@ -158,14 +155,13 @@ void CompiledGlobs::eachWithKey(char kind, std::string_view key, Visit visit) co
     }
 }
 
-std::string_view CompiledGlobs::typeOf(std::string_view name) const
+// The type of a literal name, the lower-case one first, in the first
+// folder that has it (there one flagged "cs" ends that try); "" for none.
+std::string_view literal_type(std::string_view text, std::string_view name, const std::string& lower)
 {
-    const std::string lower = lower_ascii(name);
-    // A literal name, the lower-case one first, in the first folder that
-    // has it: there one flagged "cs" ends that try.
     std::string_view literal;
     bool tried = false;
-    eachWithKey('L', lower, [&](const GlobLine& glob) {
+    each_with_key(text, 'L', lower, [&](const GlobLine& glob) {
         if (!tried && glob.pattern == lower) {
             tried = true;
             literal = glob.caseSensitive ? std::string_view() : glob.type;
@@ -173,107 +169,129 @@ std::string_view CompiledGlobs::typeOf(std::string_view name) const
     });
     if (!literal.empty())
         return literal;
-    eachWithKey('L', lower, [&](const GlobLine& glob) {
+    each_with_key(text, 'L', lower, [&](const GlobLine& glob) {
         if (literal.empty() && glob.pattern == name)
             literal = glob.type;
     });
-    if (!literal.empty())
-        return literal;
+    return literal;
+}
 
-    std::vector<Found> found;
-    // Keeps globs in folder order, as GLib reads one folder after another.
-    auto keep = [&](std::vector<GlobLine>& globs) {
-        std::stable_sort(globs.begin(), globs.end(),
-                         [](const GlobLine& x, const GlobLine& y) { return x.folder < y.folder; });
-        for (const GlobLine& glob : globs) {
-            if (found.size() < kMostFound)
-                found.push_back({glob.type, glob.weight});
-        }
-    };
-    // The "*TEXT" globs whose TEXT ends the name, whatever the case: keyed
-    // by TEXT reversed, they are the lines of each longer start of the
-    // reversed name, in ever narrower ranges.
-    struct Suffix {
-        GlobLine glob;
-        std::size_t length;
-    };
+// A "*TEXT" glob and the length of its TEXT.
+struct Suffix {
+    GlobLine glob;
+    std::size_t length;
+};
+
+// The "*TEXT" globs whose TEXT ends the name, whatever the case: keyed by
+// TEXT reversed, they are the lines of each longer start of the reversed
+// name, in ever narrower ranges.
+std::vector<Suffix> suffix_globs(std::string_view text, const std::string& lower)
+{
     std::vector<Suffix> suffixes;
-    {
-        std::string prefix = "S";
-        std::size_t from = lower_bound_line(mText, "S"), to = lower_bound_line(mText, "T");
-        for (std::size_t length = 1; length <= lower.size() && from < to; ++length) {
-            prefix += lower[lower.size() - length];
-            from = first_line_where(mText, from, to, [&](std::string_view line) { return !(line < prefix); });
-            to = first_line_where(mText, from, to, [&](std::string_view line) { return !starts_with(line, prefix); });
-            for (std::size_t at = from; at < to;) {
-                const std::size_t end = std::min(mText.find('\n', at), mText.size());
-                const std::string_view line = mText.substr(at, end - at);
-                GlobLine glob;
-                if (line.size() <= prefix.size() || line[prefix.size()] != '\t')
-                    break;
-                if (parse_line(line.substr(prefix.size() + 1), glob))
-                    suffixes.push_back({glob, length});
-                at = end + 1;
-            }
+    std::string prefix = "S";
+    std::size_t from = lower_bound_line(text, "S"), to = lower_bound_line(text, "T");
+    for (std::size_t length = 1; length <= lower.size() && from < to; ++length) {
+        prefix += lower[lower.size() - length];
+        from = first_line_where(text, from, to, [&](std::string_view line) { return !(line < prefix); });
+        to = first_line_where(text, from, to, [&](std::string_view line) { return !starts_with(line, prefix); });
+        for (std::size_t at = from; at < to;) {
+            const std::size_t end = std::min(text.find('\n', at), text.size());
+            const std::string_view line = text.substr(at, end - at);
+            GlobLine glob;
+            if (line.size() <= prefix.size() || line[prefix.size()] != '\t')
+                break;
+            if (parse_line(line.substr(prefix.size() + 1), glob))
+                suffixes.push_back({glob, length});
+            at = end + 1;
         }
     }
-    // Each folder's longest "*TEXT" that `text` ends with, with globs that
-    // may match (flagged "cs" only when `anyCase`), in their order.
-    auto bySuffix = [&](std::string_view text, bool anyCase) {
-        auto fits = [&](const Suffix& suffix) {
-            return (anyCase || !suffix.glob.caseSensitive) &&
-                   suffix.glob.pattern.substr(1) == text.substr(text.size() - suffix.length);
-        };
-        std::vector<std::pair<std::string_view, std::size_t>> longest;  // of each folder
-        for (const Suffix& suffix : suffixes) {
-            if (!fits(suffix))
-                continue;
-            auto folder = std::find_if(longest.begin(), longest.end(),
-                                       [&](const auto& kept) { return kept.first == suffix.glob.folder; });
-            if (folder == longest.end())
-                longest.emplace_back(suffix.glob.folder, suffix.length);
-            else
-                folder->second = std::max(folder->second, suffix.length);
-        }
-        std::vector<GlobLine> matched;
-        for (const Suffix& suffix : suffixes) {
-            if (fits(suffix) && std::find(longest.begin(), longest.end(), std::make_pair(suffix.glob.folder,
-                                                                                        suffix.length)) != longest.end())
-                matched.push_back(suffix.glob);
-        }
-        keep(matched);
+    return suffixes;
+}
+
+// Of `suffixes`, each folder's longest that `name` ends with, of globs
+// that may match (flagged "cs" only when `anyCase`), in their order.
+std::vector<GlobLine> longest_suffixes(const std::vector<Suffix>& suffixes, std::string_view name, bool anyCase)
+{
+    auto fits = [&](const Suffix& suffix) {
+        return (anyCase || !suffix.glob.caseSensitive) &&
+               suffix.glob.pattern.substr(1) == name.substr(name.size() - suffix.length);
     };
-    // The other globs that match `text` with fnmatch(3), by folder, then
-    // pattern, then their order.
-    auto byFnmatch = [&](const std::string& text, bool anyCase) {
-        std::vector<GlobLine> matched;
-        eachWithKey('O', "", [&](const GlobLine& glob) {
-            if (!anyCase && glob.caseSensitive)
-                return;
-            char pattern[256];  // the database's are a few bytes
-            std::string longer;
-            const char* terminated = pattern;
-            if (glob.pattern.size() < sizeof pattern) {
-                glob.pattern.copy(pattern, glob.pattern.size());
-                pattern[glob.pattern.size()] = '\0';
-            } else {
-                longer = glob.pattern;
-                terminated = longer.c_str();
-            }
-            if (::fnmatch(terminated, text.c_str(), 0) == 0)
-                matched.push_back(glob);
-        });
-        std::stable_sort(matched.begin(), matched.end(),
-                         [](const GlobLine& x, const GlobLine& y) { return x.pattern < y.pattern; });
-        keep(matched);
-    };
-    bySuffix(lower, false);
+    std::vector<std::pair<std::string_view, std::size_t>> longest;  // of each folder
+    for (const Suffix& suffix : suffixes) {
+        if (!fits(suffix))
+            continue;
+        auto folder = std::find_if(longest.begin(), longest.end(),
+                                   [&](const auto& kept) { return kept.first == suffix.glob.folder; });
+        if (folder == longest.end())
+            longest.emplace_back(suffix.glob.folder, suffix.length);
+        else
+            folder->second = std::max(folder->second, suffix.length);
+    }
+    std::vector<GlobLine> matched;
+    for (const Suffix& suffix : suffixes) {
+        const auto key = std::make_pair(suffix.glob.folder, suffix.length);
+        if (fits(suffix) && std::find(longest.begin(), longest.end(), key) != longest.end())
+            matched.push_back(suffix.glob);
+    }
+    return matched;
+}
+
+// The other globs that match `name` with fnmatch(3) (flagged "cs" only
+// when `anyCase`), by pattern, then in their order.
+std::vector<GlobLine> fnmatch_globs(std::string_view text, const std::string& name, bool anyCase)
+{
+    std::vector<GlobLine> matched;
+    each_with_key(text, 'O', "", [&](const GlobLine& glob) {
+        if (!anyCase && glob.caseSensitive)
+            return;
+        char pattern[256];  // the database's are a few bytes
+        std::string longer;
+        const char* terminated = pattern;
+        if (glob.pattern.size() < sizeof pattern) {
+            glob.pattern.copy(pattern, glob.pattern.size());
+            pattern[glob.pattern.size()] = '\0';
+        } else {
+            longer = glob.pattern;
+            terminated = longer.c_str();
+        }
+        if (::fnmatch(terminated, name.c_str(), 0) == 0)
+            matched.push_back(glob);
+    });
+    std::stable_sort(matched.begin(), matched.end(),
+                     [](const GlobLine& x, const GlobLine& y) { return x.pattern < y.pattern; });
+    return matched;
+}
+
+// Adds `globs` in folder order, as GLib reads one folder after another,
+// while fewer than ten are found.
+void add_found(std::vector<GlobLine> globs, std::vector<Found>& found)
+{
+    std::stable_sort(globs.begin(), globs.end(), [](const GlobLine& x, const GlobLine& y) { return x.folder < y.folder; });
+    for (const GlobLine& glob : globs) {
+        if (found.size() < kMostFound)
+            found.push_back({glob.type, glob.weight});
+    }
+}
+
+} // namespace
+
+std::string_view CompiledGlobs::typeOf(std::string_view name) const
+{
+    const std::string lower = lower_ascii(name);
+    const std::string_view literal = literal_type(mText, name, lower);
+    if (!literal.empty())
+        return literal;
+    // As GLib's cache_glob_lookup_file_name: suffixes, on the lower-case
+    // name then the name; other globs when none, the same two ways.
+    std::vector<Found> found;
+    const std::vector<Suffix> suffixes = suffix_globs(mText, lower);
+    add_found(longest_suffixes(suffixes, lower, false), found);
     if (found.size() < 2)
-        bySuffix(name, true);
+        add_found(longest_suffixes(suffixes, name, true), found);
     if (found.empty())
-        byFnmatch(lower, false);
+        add_found(fnmatch_globs(mText, lower, false), found);
     if (found.size() < 2)
-        byFnmatch(std::string(name), true);
+        add_found(fnmatch_globs(mText, std::string(name), true), found);
     drop_repeats(found);
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.weight > b.weight; });
     return found.empty() ? std::string_view() : found.front().type;

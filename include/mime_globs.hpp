@@ -29,9 +29,6 @@ public:
     std::string_view typeOf(std::string_view name) const;
 
 private:
-    template <typename Visit>
-    void eachWithKey(char kind, std::string_view key, Visit visit) const;
-
     std::string_view mText;
 };
 
