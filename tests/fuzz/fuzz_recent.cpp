@@ -65,15 +65,23 @@ bool glib_decodes_to(const std::string& href, const std::string& path)
     return same;
 }
 
-// Each href="..." of the text as written (one inside another's value too:
+// Each href = "..." of the text as written (one inside another's value too:
 // text that looks like an href may hold a real one), with the five
 // standard entities and character references of XML read (what any parser
 // hands on).
 std::vector<std::string> hrefs(const std::string& text)
 {
     std::vector<std::string> found;
-    for (std::size_t at = 0; (at = text.find("href=", at)) != std::string::npos;) {
-        at += 5;
+    auto blanks = [&](std::size_t at) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+            ++at;
+        return at;
+    };
+    for (std::size_t at = 0; (at = text.find("href", at)) != std::string::npos;) {
+        at = blanks(at + 4);  // XML allows blanks around the "="
+        if (at >= text.size() || text[at] != '=')
+            continue;
+        at = blanks(at + 1);
         if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
             continue;
         const char quote = text[at];
