@@ -9,24 +9,26 @@
 #include <vector>
 
 // The globs in a compact text that a lookup reads in place: one sorted
-// line a glob, "KIND KEY\tWEIGHT\tCS\tPATTERN\tTYPE", KIND "L" for a literal
-// name (KEY: the name in lower case), "S" for "*.SUFFIX" (KEY: the suffix
-// in lower case) and "O" for any other glob (no KEY). Kept in a cache, it
-// costs a run no parsing: a lookup is a few binary searches.
+// line a glob, "KIND KEY\tFOLDER\tLINE\tWEIGHT\tCS\tPATTERN\tTYPE", KIND
+// "L" for a literal name (KEY: the name in lower case), "S" for "*TEXT"
+// without other wildcards (KEY: TEXT in lower case, reversed, so that the
+// ends of a name are looked up in ever narrower ranges) and "O" for any other
+// glob (no KEY); FOLDER and LINE, zero-padded, keep the order the globs
+// came in. Kept in a cache, it costs a run no parsing: a lookup is a few
+// binary searches.
 class CompiledGlobs {
 public:
     explicit CompiledGlobs(std::string_view text) : mText(text) {}
 
-    // The type of the file named `name`, "" when no glob matches: a literal
-    // name first, then the highest weight, then a glob that matched with
-    // its case, then the longest pattern. Patterns match without regard to
-    // ASCII case unless flagged "cs". A view into the text.
+    // The type of the file named `name`, "" when no glob matches, as GLib's
+    // g_content_type_guess takes it from the name alone (its mime.cache
+    // lookup): a literal name first; else the longest "*TEXT" suffix of
+    // each folder, then other globs; of those, the highest weight, and of
+    // equal weights the glob that came first. Patterns match without
+    // regard to ASCII case unless flagged "cs". A view into the text.
     std::string_view typeOf(std::string_view name) const;
 
 private:
-    template <typename Visit>
-    void eachWithKey(char kind, std::string_view key, Visit visit) const;
-
     std::string_view mText;
 };
 
@@ -42,7 +44,9 @@ public:
     void addText(std::string_view text);
 
     // All globs added so far in the form that CompiledGlobs reads. Globs
-    // whose pattern or type holds a control character are left out.
+    // whose pattern or type holds a control character are left out, and a
+    // file's repeat of a pattern for the same type (globs2 writes each "cs"
+    // glob twice, the second time without its flag).
     std::string compile() const;
 
     // As CompiledGlobs::typeOf on compile().
@@ -50,6 +54,7 @@ public:
 
 private:
     std::vector<std::string> mLines;         // compiled lines, not yet sorted
+    int mFiles = 0;                          // files added so far
     std::unordered_set<std::string> mNoGlobs;  // types whose globs were dropped
     mutable std::string mCompiled;
     mutable bool mFresh = false;

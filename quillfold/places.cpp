@@ -46,12 +46,13 @@ void parse_bookmark(std::string line, std::vector<Place>& places, std::vector<st
     const std::size_t blank = line.find(' ');
     const std::string uri = line.substr(0, blank);
     std::string label = blank == std::string::npos ? "" : line.substr(blank + 1);
-    if (uri.compare(0, 8, "file:///") != 0 && uri.compare(0, 17, "file://localhost/") != 0) {
+    std::string path;
+    const FileUri named = decode_file_uri(uri, path);
+    if (named == FileUri::notFile || named == FileUri::otherHost) {
         notes.push_back("bookmark left out, not a local folder: " + line);
         return;
     }
-    std::string path;
-    if (!local_path_of_uri(uri, path) || label.find('\0') != std::string::npos) {
+    if (named != FileUri::local || label.find('\0') != std::string::npos) {
         notes.push_back("bookmark left out, not a path: " + line);
         return;
     }

@@ -74,7 +74,7 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
 {
     const std::string xbel = recent_files_path(home);
     const std::size_t kept = candidates_kept(shown);
-    const std::string key = "recent 1\t" + xbel + "\t" + std::to_string(kept);
+    const std::string key = "recent 2\t" + xbel + "\t" + std::to_string(kept);
     // Another user's cache, or one that others may change, is not used.
     std::string reason;
     const std::string folder = trusted_cache_folder(home, false, reason);

@@ -368,7 +368,7 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
     s.iconBases.push_back("/usr/share/pixmaps");
 
     s.cacheFolder = cache_folder(s.home);
-    s.key = "1\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
+    s.key = "2\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
             env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder;
     const std::string name = cache_name(s.key);
     // Another user's cache, or one that others may change, is not used:

@@ -161,6 +161,17 @@ private:
             note("left out, not a local file: " + href);
             return;
         }
+        // A file bookmarked twice is listed once, as its newer bookmark.
+        const auto same = std::find_if(mHeap.begin(), mHeap.end(),
+                                       [&](const RecentFile& kept) { return kept.path == file.path; });
+        if (same != mHeap.end()) {
+            note("left out, bookmarked twice: " + file.path);
+            if (newer(file, *same)) {
+                *same = std::move(file);
+                std::make_heap(mHeap.begin(), mHeap.end(), newer);
+            }
+            return;
+        }
         const PathStatus status = mExisting ? path_status(file.path) : PathStatus{PathType::regular, {}};
         if (status.type != PathType::regular) {
             note("left out, " + std::string(status.type == PathType::missing ? "no such file: " : "not a file: ") +

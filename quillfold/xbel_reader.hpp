@@ -20,8 +20,10 @@ struct RecentFiles {
 };
 
 // The `most` newest bookmarks of the file at `path` that are local files
-// (file:// URIs, decoded by GLib's rules) which exist now (with `existing`;
-// else whether they exist or not). A file that is missing, no regular
+// (file: URIs, decoded by GLib's rules) which exist now (with `existing`;
+// else whether they exist or not), each file once, as its newest
+// bookmark (GLib refuses a file that has an href twice). A file that is
+// missing, no regular
 // file, malformed or cut short gives what could be read before the fault.
 // No DTD is used, nor anything fetched: one in the file ends the reading.
 RecentFiles read_recent_files(const std::string& path, std::size_t most, bool notes, bool existing = true);

@@ -55,6 +55,9 @@ TEST(Places, HomeThenEachLocalFolderBookmark)
     tmp.write("someone/.config/gtk-3.0/bookmarks",
               file_uri + "/My%20Docs%20100%25 Work stuff\n" +   // encoded, with a label of two words
                   file_uri + "/music/\r\n" +                    // a slash at the end, a CRLF line end
+                  "FILE://" + home + "/music Loud\n" +          // the scheme in any case, as GLib takes it
+                  "file:" + home + "/My%20Docs%20100%25 One slash\n" +
+                  "file://otherhost" + home + "/music Elsewhere\n" +  // a folder of another host
                   "\n" +
                   "sftp://host/srv Remote\n" +                  // other schemes are left out
                   "file:///no/such/folder Gone\n" +
@@ -67,9 +70,11 @@ TEST(Places, HomeThenEachLocalFolderBookmark)
                   "file://localhost" + home + "/caf%C3%A9%20it's%20$x");  // no line end at the end
     Places menu = places(home, {"--debug"});
     EXPECT_EQ(menu.run.status, 0);
-    EXPECT_EQ(menu.labels, (std::vector<std::string>{"someone", "Work stuff", "music", "caf\xc3\xa9 it's $x", "Recent files"}));
+    EXPECT_EQ(menu.labels, (std::vector<std::string>{"someone", "Work stuff", "music", "Loud", "One slash", "caf\xc3\xa9 it's $x",
+                                                    "Recent files"}));
     for (const std::string& note : std::vector<std::string>
          {"# bookmark left out, not a local folder: sftp://host/srv Remote",
+          "# bookmark left out, not a local folder: file://otherhost" + home + "/music Elsewhere",
           "# bookmark left out, no such folder: /no/such/folder", "# bookmark left out, no such folder: " + home + "/a file",
           "# bookmark left out, not a path: " + file_uri + "/bad%2 Bad",
           "# bookmark left out, not a path: " + file_uri + "/nul%00x",

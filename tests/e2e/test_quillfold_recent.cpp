@@ -295,6 +295,16 @@ TEST(Recent, HandMadeFiles)
           "left out, not a local file: file:///FILES/a%00b", "left out, not a local file: file:///FILES/a%2",
           "left out, not a local file: file:///FILES/a%zzb", "left out, not a local file: file:///FILES/ab#frag",
           "left out, no such file: /FILES/a#b"}},
+        {"file: in any case and with one slash, as GLib takes them; a file bookmarked twice once, at its newer",
+         [](Home& h) {
+             const std::string upper = uri(h.real("upper")), one = uri(h.real("one slash")), twice = uri(h.real("twice"));
+             h.write(xbel(mark("FILE" + upper.substr(4), at(20)) + mark("file:" + one.substr(7), at(21)) +
+                          mark(twice, at(5)) + mark(uri(h.real("between")), at(10)) +
+                          mark("File://LocalHost" + twice.substr(7), at(30)) + mark(twice, at(1))));
+         },
+         {},
+         {"twice", "one slash", "upper", "between"},
+         {"left out, bookmarked twice: /FILES/twice"}},
         {"an unclosed tag in the middle: the bookmarks before it",
          [](Home& h) {
              h.write(xbel(mark(uri(h.real("before")), at(1)) + "  <bookmark href=\"" + uri(h.real("broken")) +

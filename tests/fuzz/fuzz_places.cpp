@@ -15,8 +15,10 @@
 //     folder's name, and is never empty.
 //  3. Each place is one that a GTK file chooser shows: GLib's own
 //     g_filename_from_uri decodes the line's URI to the same path (one
-//     "/" at its end aside), for this host ("file:///..." or
-//     "file://localhost/...").
+//     "/" at its end aside), for this host (none, "localhost" or the
+//     machine's own name, in any case).
+//  5. Each line of a few KiB, with no NUL, whose URI GLib decodes to a
+//     folder of this host, is a place.
 //  4. read_bookmarks of a file with the same text gives the same places,
 //     also when a first line of about 16 KiB (the reader's piece) or
 //     64 KiB (its longest line) puts a boundary within the input; of the
@@ -69,13 +71,22 @@ std::vector<std::string> lines_of(const std::string& text)
     return lines;
 }
 
+// A host of a file: URI that is this machine: none, "localhost" or its own
+// name, in any case.
+bool this_machine(const gchar* host)
+{
+    char own[256] = {};
+    return host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0 ||
+           (::gethostname(own, sizeof own - 1) == 0 && g_ascii_strcasecmp(host, own) == 0);
+}
+
 // Whether GLib decodes `uri` to the local `path`.
 bool glib_agrees(const std::string& uri, const std::string& path, std::string& glib_path)
 {
     gchar* host = nullptr;
     gchar* decoded = g_filename_from_uri(uri.c_str(), &host, nullptr);
     bool same = false;
-    if (decoded != nullptr && (host == nullptr || std::string(host) == "localhost")) {
+    if (decoded != nullptr && this_machine(host)) {
         glib_path = decoded;
         std::string p = glib_path;
         if (p.size() > 1 && p.back() == '/')
@@ -184,6 +195,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK_ID("places-glib", found,
                       "no line of the file is this bookmark as GLib and GTK read it (GLib gives " +
                           printable(glib_path) + "): " + what);
+    }
+    for (std::string l : lines) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        const std::size_t blank = l.find(' ');
+        std::string glib_path;
+        if (l.size() > 4096 || l.find('\0') != std::string::npos)
+            continue;
+        glib_agrees(l.substr(0, blank), "", glib_path);
+        if (glib_path.empty())
+            continue;
+        if (glib_path.size() > 1 && glib_path.back() == '/')
+            glib_path.pop_back();
+        if (path_status(glib_path).type != PathType::directory)
+            continue;
+        bool listed = false;
+        for (const Place& place : places)
+            listed = listed || place.path == glib_path;
+        FUZZ_CHECK_ID("places-all", listed, "GLib's folder " + printable(glib_path) + " of " + printable(l) +
+                                                " is no place: " + printable(text));
     }
     check_file_reader(text, places);
     return 0;

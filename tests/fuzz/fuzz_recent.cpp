@@ -15,7 +15,8 @@
 //     blanks made spaces; the five standard entities and character
 //     references), and no other entity: so no path comes from an entity
 //     that the input declares.
-//  3. Newest first: each file's time is at least the next one's.
+//  3. Newest first: each file's time is at least the next one's; no path
+//     twice.
 //  4. read_recent_files of a file with the same text gives the same files.
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <glib.h>
+#include <unistd.h>
 
 #include "fuzz_support.hpp"
 #include "xbel_reader.hpp"
@@ -43,30 +45,49 @@ void make_files()
     ::mkdir((std::string(kRoot) + "/folder").c_str(), 0755);
 }
 
+// A host of a file: URI that is this machine: none, "localhost" or its own
+// name, in any case.
+bool this_machine(const gchar* host)
+{
+    char own[256] = {};
+    return host == nullptr || g_ascii_strcasecmp(host, "localhost") == 0 ||
+           (::gethostname(own, sizeof own - 1) == 0 && g_ascii_strcasecmp(host, own) == 0);
+}
+
 // Whether GLib decodes `href` to the local `path`.
 bool glib_decodes_to(const std::string& href, const std::string& path)
 {
     gchar* host = nullptr;
     gchar* decoded = g_filename_from_uri(href.c_str(), &host, nullptr);
-    const bool same = decoded != nullptr && (host == nullptr || std::string(host) == "localhost") && path == decoded;
+    const bool same = decoded != nullptr && this_machine(host) && path == decoded;
     g_free(decoded);
     g_free(host);
     return same;
 }
 
-// Each href="..." of the text as written, with the five standard entities
-// and character references of XML read (what any parser hands on).
+// Each href = "..." of the text as written (one inside another's value too:
+// text that looks like an href may hold a real one), with the five
+// standard entities and character references of XML read (what any parser
+// hands on).
 std::vector<std::string> hrefs(const std::string& text)
 {
     std::vector<std::string> found;
-    for (std::size_t at = 0; (at = text.find("href=", at)) != std::string::npos;) {
-        at += 5;
+    auto blanks = [&](std::size_t at) {
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+            ++at;
+        return at;
+    };
+    for (std::size_t at = 0; (at = text.find("href", at)) != std::string::npos;) {
+        at = blanks(at + 4);  // XML allows blanks around the "="
+        if (at >= text.size() || text[at] != '=')
+            continue;
+        at = blanks(at + 1);
         if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
             continue;
         const char quote = text[at];
         const std::size_t end = text.find(quote, at + 1);
         if (end == std::string::npos)
-            break;
+            continue;
         std::string raw, value;
         const std::string written = text.substr(at + 1, end - at - 1);
         for (std::size_t i = 0; i < written.size(); ++i) {
@@ -100,7 +121,7 @@ std::vector<std::string> hrefs(const std::string& text)
             }
         }
         found.push_back(value);
-        at = end;
+        // On from inside the value: text that looks like an href may hold one.
     }
     return found;
 }
@@ -136,6 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(is_regular(file.path), printable(file.path) + " is no regular file");
         if (i + 1 < recent.files.size())
             FUZZ_CHECK(file.time >= recent.files[i + 1].time, "not newest first: " + printable(text));
+        for (std::size_t j = 0; j < i; ++j)
+            FUZZ_CHECK(recent.files[j].path != file.path, printable(file.path) + " listed twice: " + printable(text));
     }
     static const std::string path = scratch_dir() + "/recently-used.xbel";
     FILE* out = std::fopen(path.c_str(), "wb");

@@ -18,6 +18,13 @@
 
 namespace {
 
+std::string compiled(const std::string& globs2)
+{
+    MimeGlobs globs;
+    globs.addText(globs2);
+    return globs.compile();
+}
+
 std::string read_whole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -34,7 +41,7 @@ void write_whole(const std::string& path, const std::string& text)
 struct Kept {
     TempDir tmp;
     std::string path = tmp / "icons.index";
-    std::string globs = "Sgz\t50\t0\t*.gz\tapplication/gzip\n";
+    std::string globs = compiled("50:application/gzip:*.gz\n");
 
     Kept()
     {

@@ -5,7 +5,7 @@
 #include "mime_globs.hpp"
 #include "tempdir.hpp"
 
-// Weights, then the longest pattern; a literal name over every glob; ASCII
+// Weights, then the longest suffix; a literal name over every glob; ASCII
 // case ignored unless a glob says "cs"; odd lines passed over.
 TEST(MimeGlobs, TheRulesOfGlobs2)
 {
@@ -13,6 +13,7 @@ TEST(MimeGlobs, TheRulesOfGlobs2)
     globs.addText("# a comment\n"
                   "50:application/gzip:*.gz\n"
                   "50:application/x-compressed-tar:*.tar.gz\n"
+                  "50:text/x-csrc:*.c:cs\n"
                   "50:text/x-csrc:*.c\n"
                   "50:text/x-c++src:*.C:cs\n"
                   "60:text/x-python:*.py\n"
@@ -30,7 +31,8 @@ TEST(MimeGlobs, TheRulesOfGlobs2)
         {"a.tar.gz", "application/x-compressed-tar"},  // the longer pattern
         {"A.TAR.GZ", "application/x-compressed-tar"},
         {"x.c", "text/x-csrc"},
-        {"x.C", "text/x-c++src"},                       // a glob that matched with its case first
+        {"x.C", "text/x-c++src"},                       // each "cs"
+        {"X.c", "text/x-csrc"},
         {"x.py", "text/x-python"},                      // the higher weight
         {"Makefile", "text/x-makefile"},                // a literal name
         {"makefile", "text/x-makefile"},
@@ -86,27 +88,44 @@ TEST(MimeGlobs, TheSystemDatabase)
     EXPECT_NE(error.find(tmp / "dir"), std::string::npos) << error;
 }
 
-// The compiled text is read in place: the same answers from a copy of it,
-// whatever the order the globs came in.
+// The compiled text is read in place: the same answers from a copy of it;
+// of equal globs the first one wins (as GLib has it: x.pm a Perl module).
 TEST(MimeGlobs, CompiledTextReadInPlace)
 {
-    MimeGlobs forward, backward;
     const std::vector<std::string> lines = {"50:application/gzip:*.gz", "50:application/x-compressed-tar:*.tar.gz",
-                                            "50:text/x-readme:README*", "50:text/x-makefile:Makefile",
-                                            "50:text/x-c++src:*.C:cs", "50:text/x-csrc:*.c"};
+                                            "50:text/x-readme:readme*", "50:text/x-makefile:makefile",
+                                            "50:text/x-c++src:*.C:cs", "50:text/x-csrc:*.c:cs",
+                                            "50:application/x-perl:*.pm", "50:application/x-pagemaker:*.pm"};
+    std::string forward, backward;
     for (auto it = lines.begin(); it != lines.end(); ++it)
-        forward.addText(*it + "\n");
+        forward += *it + "\n";
     for (auto it = lines.rbegin(); it != lines.rend(); ++it)
-        backward.addText(*it + "\n");
-    const std::string text = forward.compile();
-    EXPECT_EQ(text, backward.compile());
+        backward += *it + "\n";
+    MimeGlobs first, last;
+    first.addText(forward);
+    last.addText(backward);
+    const std::string text = first.compile();
     const CompiledGlobs compiled(text);
     const std::pair<const char*, const char*> cases[] = {
         {"a.tar.gz", "application/x-compressed-tar"}, {"b.gz", "application/gzip"}, {"README.txt", "text/x-readme"},
         {"makefile", "text/x-makefile"}, {"x.C", "text/x-c++src"}, {"x.c", "text/x-csrc"},
-        {"gz", ""}, {"a.tar", ""},
+        {"gz", ""}, {"a.tar", ""}, {"x.pm", "application/x-perl"},
     };
     for (const auto& [name, type] : cases)
         EXPECT_EQ(compiled.typeOf(name), type) << name;
+    EXPECT_EQ(last.typeOf("x.pm"), "application/x-pagemaker");
+    EXPECT_EQ(last.typeOf("a.tar.gz"), "application/x-compressed-tar");
     EXPECT_EQ(CompiledGlobs("").typeOf("a.gz"), "");
+}
+
+// Each folder gives its longest suffix, the user's folder first: the
+// user's "*.gz" and the system's "*.tar.gz" are equal, and the user's wins;
+// the system's heavier "*.gz" only where "*.tar.gz" does not match.
+TEST(MimeGlobs, EachFolderItsLongestSuffix)
+{
+    MimeGlobs globs;
+    globs.addText("50:application/x-mine:*.gz\n");
+    globs.addText("50:application/x-compressed-tar:*.tar.gz\n60:application/x-heavy:*.gz\n");
+    EXPECT_EQ(globs.typeOf("a.tar.gz"), "application/x-mine");
+    EXPECT_EQ(globs.typeOf("a.gz"), "application/x-heavy");
 }
