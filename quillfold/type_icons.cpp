@@ -98,12 +98,14 @@ struct TypeIcons::State {
         return folders;
     }
 
-    std::string chosenTheme(const std::string& option) const
+    // The theme asked for, else the one GTK is set to; when that is not
+    // installed, GTK 3's default, else hicolor.
+    std::string chosenTheme(const std::string& option)
     {
-        if (!option.empty())
-            return option;
-        const std::string setting = gtk_icon_theme_setting(home);
-        return setting.empty() ? "hicolor" : setting;
+        const std::string wanted = !option.empty() ? option : gtk_icon_theme_setting(home);
+        if (!wanted.empty() && iconThemes().installed(wanted))
+            return wanted;
+        return iconThemes().installed("Adwaita") ? "Adwaita" : "hicolor";
     }
 
     // The files the index is made from: a change to any remakes it. The
@@ -115,6 +117,8 @@ struct TypeIcons::State {
         const std::string config = xdg_config_home(home);
         files.push_back(path_join(config, "gtk-3.0/settings.ini"));
         files.push_back(path_join(home, ".gtkrc-2.0"));
+        for (const std::string& file : gtk_system_settings_files())
+            files.push_back(file);
         files.push_back(path_join(config, "user-dirs.dirs"));
         files.insert(files.end(), iconBases.begin(), iconBases.end());
         for (const std::string& member : iconThemes().chain(theme)) {
@@ -303,7 +307,8 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
 
     s.cacheFolder = cache_folder(s.home);
     s.key = "1\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
-            env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder;
+            env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder + "\t" +
+            env_or_empty("XDG_CONFIG_DIRS");
     const std::string name = cache_name(s.key);
     s.indexPath = path_join(s.cacheFolder, "icons-" + name + ".index");
     s.pngFolder = path_join(s.cacheFolder, "png-" + name);
