@@ -43,12 +43,15 @@ struct IconHome {
         tmp.symlink(home_name + "/docs/broken", "nowhere");
     }
 
-    RunResult list(const std::string& dir, std::vector<std::string> args) const
+    RunResult list(const std::string& dir, std::vector<std::string> args,
+                   const std::map<std::string, std::string>& env = {}) const
     {
         RunOptions options;
         options.env["HOME"] = home;
         for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
             options.env[name] = std::nullopt;
+        for (const auto& [name, value] : env)
+            options.env[name] = value;
         args.push_back(dir);
         return quillfold(args, options);
     }
@@ -146,20 +149,53 @@ TEST(TypeIcons, PapirusMadeIntoPng)
 }
 
 // The theme GTK is set to when none is given: settings.ini first, then
-// ~/.gtkrc-2.0; a theme that is not there leaves hicolor.
-TEST(TypeIcons, TheUsersGtkSettingThenHicolor)
+// ~/.gtkrc-2.0, then GTK 3's files for every user ($XDG_CONFIG_DIRS).
+// Where none sets one, or the one set is not installed, GTK 3 draws its
+// default Adwaita: so does quillfold, and hicolor where Adwaita is missing.
+TEST(TypeIcons, TheUsersGtkSettingThenGtksDefault)
 {
     if (!have_theme("Adwaita") || !have_theme("Papirus"))
         GTEST_SKIP() << "Adwaita and Papirus are needed";
+    for (const char* file : {"/etc/gtk-3.0/settings.ini", "/usr/share/gtk-3.0/settings.ini"}) {
+        if (fs::exists(file))
+            GTEST_SKIP() << file << " may set an icon theme for every user";
+    }
     IconHome h;
+    const std::map<std::string, std::string> system = {{"XDG_CONFIG_DIRS", h.tmp.mkdir("xdg")}};
+    const std::string adwaita = "/usr/share/icons/Adwaita/16x16/places/folder.png";
+    // The untouched home: no setting anywhere.
+    const auto untouched = icons(h.list(h.docs, {"--type-icons"}, system).out);
+    EXPECT_EQ(untouched.at("sub"), adwaita);
+    EXPECT_EQ(untouched.at("notes.txt"), "/usr/share/icons/Adwaita/16x16/mimetypes/text-x-generic.png");
+    h.tmp.mkdir("xdg/gtk-3.0");
+    h.tmp.write("xdg/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=Papirus\n");
+    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}, system).out).at("sub").rfind(h.home + "/.cache/", 0), 0u)
+        << "Papirus, set for every user";
     h.tmp.write("home/.gtkrc-2.0", "gtk-icon-theme-name = \"Adwaita\"\n");
-    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}).out).at("sub"), "/usr/share/icons/Adwaita/16x16/places/folder.png");
+    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}, system).out).at("sub"), adwaita);
     h.tmp.mkdir("home/.config/gtk-3.0");
     h.tmp.write("home/.config/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=Papirus\n");
-    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}).out).at("sub").rfind(h.home + "/.cache/", 0), 0u);
+    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}, system).out).at("sub").rfind(h.home + "/.cache/", 0), 0u);
     h.tmp.write("home/.config/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=NoSuchTheme\n");
-    for (const auto& [label, icon] : icons(h.list(h.docs, {"--type-icons"}).out))
-        EXPECT_TRUE(icon.empty() || icon.rfind("/usr/share/icons/hicolor/", 0) == 0) << label << ": " << icon;
+    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}, system).out).at("sub"), adwaita);
+
+    // Data folders without Adwaita: hicolor, the untouched home again.
+    fs::remove(h.home + "/.config/gtk-3.0/settings.ini");
+    fs::remove(h.home + "/.gtkrc-2.0");
+    fs::remove(h.tmp / "xdg/gtk-3.0/settings.ini");
+    const std::string share = h.tmp.mkdir("share");
+    h.tmp.mkdir("share/icons");
+    h.tmp.symlink("share/mime", "/usr/share/mime");
+    h.tmp.symlink("share/icons/hicolor", "/usr/share/icons/hicolor");
+    std::map<std::string, std::string> without = system;
+    without["XDG_DATA_DIRS"] = share;
+    RunResult run = h.list(h.docs, {"--type-icons", "--debug"}, without);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("icon theme hicolor"), std::string::npos) << run.err;
+    for (const auto& [label, icon] : icons(run.out))
+        EXPECT_TRUE(icon.empty() || icon.rfind(share + "/icons/hicolor/", 0) == 0 ||
+                    icon.rfind(h.home + "/.cache/", 0) == 0)
+            << label << ": " << icon;
 }
 
 // A theme made by hand, with parts missing or wrong: an inherits loop, a
