@@ -8,7 +8,10 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "icon_theme.hpp"
+#include "mime_icons.hpp"
 #include "quillfold_fixture.hpp"
+#include "xdg_dirs.hpp"
 
 namespace {
 
@@ -278,4 +281,64 @@ TEST(TypeIcons, NoIconPathWithADollar)
     }
     EXPECT_EQ(base_name(icons(h.list(h.docs, {"--type-icons", "--icon-theme=Adwaita"}).out).at("report.pdf")),
               "x-office-document.png");
+}
+
+// GTK 3's own lookup is the judge: for the icon names of every MIME type
+// (its own, then its generic one), in Adwaita, hicolor and Papirus at 16,
+// 24 and 48 pixels, each read from the theme's icon-theme.cache, the file
+// found is the one GTK 3 picks (the same file, through links). They part
+// only by GTK 3's own ways: it looks in Adwaita after every theme, and of
+// two directories of a size that fit as well it takes the later.
+TEST(TypeIcons, TheLookupPicksWhatGtk3Picks)
+{
+    if (std::string(GTK3_ICON_PROBE_BIN).empty())
+        GTEST_SKIP() << "GTK 3 (libgtk-3-dev) was not found at the build";
+    std::string lines;
+    const MimeIcons mime({"/usr/share/mime"});
+    std::vector<std::vector<std::string>> wanted;
+    for (const std::string& type : split_list(read_file("/usr/share/mime/types"), '\n')) {
+        wanted.push_back(mime.names(type));
+        for (const std::string& name : wanted.back())
+            lines += name + (&name == &wanted.back().back() ? "\n" : " ");
+    }
+    ASSERT_GT(wanted.size(), 100u);
+    TempDir tmp;
+    RunOptions options;
+    options.input = lines;
+    options.env["HOME"] = tmp.path();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "DISPLAY", "WAYLAND_DISPLAY"})
+        options.env[name] = std::nullopt;
+    const IconThemes themes({"/usr/local/share/icons", "/usr/share/icons"}, "/usr/share/pixmaps");
+    auto same_file = [](const std::string& a, const std::string& b) {
+        return a.empty() || b.empty() ? a == b : fs::equivalent(a, b);
+    };
+    for (const char* theme : {"Adwaita", "hicolor", "Papirus"}) {
+        if (!have_theme(theme))
+            continue;
+        for (int size : {16, 24, 48}) {
+            RunResult run = ::run({GTK3_ICON_PROBE_BIN, theme, std::to_string(size)}, options);
+            ASSERT_EQ(run.status, 0) << run.err;
+            std::size_t agreed = 0, at = 0;
+            for (const std::vector<std::string>& names : wanted) {
+                const std::size_t end = run.out.find('\n', at);
+                ASSERT_NE(end, std::string::npos) << "a line for each type";
+                const std::string gtk = run.out.substr(at, end - at);
+                at = end + 1;
+                const std::string ours = themes.find(theme, names, size, {"png", "svg", "xpm", "jpg"});
+                if (same_file(ours, gtk)) {
+                    agreed += !ours.empty();
+                    continue;
+                }
+                const bool gtksAdwaita = ours.empty() && std::string(theme) != "Adwaita" &&
+                                         gtk.rfind("/usr/share/icons/Adwaita/", 0) == 0;
+                const bool tie = !ours.empty() && !gtk.empty() && base_name(ours) == base_name(gtk) &&
+                                 fs::path(ours).parent_path().parent_path() == fs::path(gtk).parent_path().parent_path();
+                EXPECT_TRUE(gtksAdwaita || tie) << theme << " " << size << " " << names.front() << ": GTK 3 " << gtk
+                                                << ", quillfold " << ours;
+            }
+            if (std::string(theme) != "hicolor") {  // which has no icon of a type
+                EXPECT_GT(agreed, wanted.size() / 2) << theme << " " << size;
+            }
+        }
+    }
 }
