@@ -306,7 +306,8 @@ TEST(TypeIcons, TheLookupPicksWhatGtk3Picks)
     RunOptions options;
     options.input = lines;
     options.env["HOME"] = tmp.path();
-    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "DISPLAY", "WAYLAND_DISPLAY"})
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "DISPLAY",
+                             "WAYLAND_DISPLAY"})
         options.env[name] = std::nullopt;
     const IconThemes themes({"/usr/local/share/icons", "/usr/share/icons"}, "/usr/share/pixmaps");
     auto same_file = [](const std::string& a, const std::string& b) {
