@@ -10,15 +10,17 @@
 //  2. What it says agrees with a plain reference of gtk-update-icon-cache's
 //     layout (big-endian; header 1.0, hash offset, directory list offset;
 //     buckets of chains of icons: next, name, image list of (directory,
-//     flags, data)), which walks every chain: each format it gives for a
-//     name and directory is the reference's, the name's first icon in its
-//     own bucket (by the hash of the name as signed chars); while it stays
-//     usable, every such icon of the reference is found with its formats.
+//     flags, data)), which walks the chain of the name's own bucket (by the
+//     hash of the name as signed chars) to its first icon of that name:
+//     each format given for a name (those of the first chains, and a few
+//     more) and a directory is the reference's; while the cache stays
+//     usable, every format of the reference is given.
 //  3. The directories are the reference's list, in order.
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,41 +104,54 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         got.emplace_back(d);
     FUZZ_CHECK(got == directories, "the directory list");
 
-    // Every chain walked, a name's first icon in its own bucket kept.
-    std::map<std::pair<std::string, int>, unsigned> want;
-    std::vector<std::string> names;
+    // The names to ask for: those in the first chains, and a few more.
+    std::set<std::string> names = {"text-x-generic", "folder", "", "a"};
     for (std::uint32_t b = 0; b < *buckets && b < 64; ++b) {
         auto chain = r.u32(std::uint64_t(*hash) + 4 + 4 * std::uint64_t(b));
-        std::map<std::string, bool> seen;
         for (int steps = 0; chain && *chain != 0xffffffff && steps < 64; ++steps) {
-            const auto next = r.u32(*chain), nameAt = r.u32(std::uint64_t(*chain) + 4);
-            const auto images = r.u32(std::uint64_t(*chain) + 8);
+            const auto nameAt = r.u32(std::uint64_t(*chain) + 4);
             const auto name = nameAt ? r.text(*nameAt) : std::nullopt;
-            if (!next || !name || !images)
-                break;
-            names.push_back(*name);
-            const bool own = !name->empty() && hash_of(*name) % *buckets == b && !seen[*name];
-            seen[*name] = true;
-            const auto count = r.u32(*images);
-            if (own && count && std::uint64_t(*images) + 4 + std::uint64_t(*count) * 8 <= size) {
-                for (std::uint32_t i = 0; i < *count; ++i) {
-                    const auto dir = r.u16(std::uint64_t(*images) + 4 + 8 * std::uint64_t(i));
-                    const auto flags = r.u16(std::uint64_t(*images) + 6 + 8 * std::uint64_t(i));
-                    want.emplace(std::make_pair(*name, int(*dir)), *flags & 7u);
-                }
-            }
-            chain = next;
+            if (name && names.size() < 256)
+                names.insert(*name);
+            chain = r.u32(*chain);
         }
     }
     for (const std::string& name : names) {
+        // The name's first icon in its own bucket, and its formats by
+        // directory; `whole` false when the walk met an offset outside.
+        bool whole = true, found = false;
+        std::map<int, unsigned> formats;
+        if (!name.empty()) {
+            auto chain = r.u32(std::uint64_t(*hash) + 4 + 4 * std::uint64_t(hash_of(name) % *buckets));
+            for (std::size_t steps = 0; whole && !found && chain && *chain != 0xffffffff && steps <= size; ++steps) {
+                const auto next = r.u32(*chain), nameAt = r.u32(std::uint64_t(*chain) + 4);
+                const auto text = nameAt ? r.text(*nameAt) : std::nullopt;
+                whole = next && text;
+                if (whole && *text == name) {
+                    found = true;
+                    const auto images = r.u32(std::uint64_t(*chain) + 8);
+                    const auto count = images ? r.u32(*images) : std::nullopt;
+                    whole = count && std::uint64_t(*images) + 4 + std::uint64_t(*count) * 8 <= size;
+                    for (std::uint32_t i = 0; whole && i < *count; ++i) {
+                        const auto dir = r.u16(std::uint64_t(*images) + 4 + 8 * std::uint64_t(i));
+                        const auto flags = r.u16(std::uint64_t(*images) + 6 + 8 * std::uint64_t(i));
+                        formats.emplace(int(*dir), *flags & 7u);
+                    }
+                }
+                if (whole && !found)
+                    chain = next;
+            }
+            whole = whole && chain.has_value();
+        }
         for (int dir = -1; dir < 4; ++dir) {
-            const unsigned formats = cache.formats(name, dir);
-            auto it = want.find({name, dir});
+            const unsigned got = cache.formats(name, dir);
+            auto it = formats.find(dir);
+            const unsigned want = found && it != formats.end() ? it->second : 0;
             const std::string what = printable(name) + " in directory " + std::to_string(dir);
-            if (formats != 0)
-                FUZZ_CHECK(it != want.end() && it->second == formats, "formats the reference has: " + what);
-            else if (cache.usable() && it != want.end() && name.find('\0') == std::string::npos)
-                FUZZ_CHECK(it->second == 0, "formats found while usable: " + what);
+            if (got != 0)
+                FUZZ_CHECK(whole && got == want, "formats the reference has: " + what);
+            else if (cache.usable() && whole)
+                FUZZ_CHECK(want == 0, "formats found while usable: " + what);
         }
     }
     return 0;
