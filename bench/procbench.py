@@ -183,6 +183,7 @@ def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
                    [10] if args.small else [10, 1000])
     if "icons" in only:
         type_icons(work, env, runs, quillfold, floor, flat_sizes[0] if args.small else 100000)
+        cold_lookups(work, env, runs, quillfold)
     if "recent" in only:
         recent_files(work, env, runs, quillfold, f"{os.path.dirname(floor)}/recent_floor",
                      (10 if args.small else 100) << 20)
@@ -242,6 +243,95 @@ def type_icons(work, env, runs, quillfold, floor, flat_size):
     print(f"\n## type icons: the first run after a change of theme (Papirus, {made} PNGs made)")
     print(f"median {median:.1f} ms, slowest {max(first) * 1e3:.1f} ms")
     print(f"target: at most 150 ms: {median:.1f} ms ({'met' if median <= 150 else 'MISSED'})")
+
+
+def glob_extensions():
+    """(type, extension) of each plain "*.EXT" glob of the MIME database."""
+    found = []
+    try:
+        with open("/usr/share/mime/globs2") as f:
+            for line in f:
+                parts = line.rstrip("\n").split(":")
+                if len(parts) >= 3 and parts[2].startswith("*.") and parts[2][2:].replace(".", "").isalnum():
+                    found.append((parts[1], parts[2][2:]))
+    except OSError:
+        pass
+    return found
+
+
+def varied_folders(work):
+    """A folder of one file for each of 50 types, and one of 3 250 varied
+    names (each extension of the MIME database three ways, then names of
+    no known type)."""
+    fifty, many = f"{work}/icons-fifty", f"{work}/icons-many"
+    os.makedirs(fifty)
+    os.makedirs(many)
+    seen = set()
+    for kind, ext in glob_extensions():
+        if kind not in seen and len(seen) < 50:
+            seen.add(kind)
+            touch(f"{fifty}/f{len(seen)}.{ext}")
+    names = set()
+    for _, ext in glob_extensions():
+        names.update((f"a.{ext}", f"B.{ext.upper()}", f"c.x.{ext}"))
+    names = sorted(names)[:3250]
+    for i in range(len(names), 3250):
+        names.append(f"n{i}.x{i:05d}")
+    for name in names:
+        touch(f"{many}/{name}")
+    return fifty, many
+
+
+def status_calls(argv, env):
+    """File-status calls (access, stat...) of one run, by strace; None
+    without strace."""
+    if shutil.which("strace") is None:
+        return None
+    out = subprocess.run(["strace", "-f", "-c", "-o", "/dev/stdout", "-e", "trace=%file,%stat"] + argv,
+                         env=env, capture_output=True, text=True).stdout
+    names = {"access", "faccessat", "faccessat2", "stat", "lstat", "newfstatat", "statx", "fstat"}
+    total = 0
+    for line in out.splitlines():
+        parts = line.split()
+        if len(parts) >= 5 and parts[-1] in names and parts[3].isdigit():
+            total += int(parts[3])
+    return total
+
+
+def cold_lookups(work, env, runs, quillfold):
+    """The lookups themselves: each cold run finds no index (as the first
+    run after an install or a change of theme), each warm one finds it;
+    50 types and 3 250 varied names, with hicolor (where most types have
+    no icon), Adwaita, and the untouched home (no setting: Adwaita)."""
+    fifty, many = varied_folders(work)
+    home = f"{work}/cold-home"
+    os.makedirs(home)
+    cold_env = dict(env, HOME=home)
+    for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS"):
+        cold_env.pop(name, None)
+    for folder, title, count in ((fifty, "50 types", runs * 3), (many, "3 250 varied names", runs)):
+        floor = [quillfold, "-f", "100000", folder]
+        print(f"\n## type icons, cold and warm: {title}")
+        print(f"{'theme':<28} {'cold ms':>9} {'warm ms':>9} {'cold/warm':>10} {'warm/floor':>11}"
+              f" {'status calls cold':>18} {'warm':>6}")
+        floor_ms = statistics.median(spawn(floor, cold_env)[0] for _ in range(count)) * 1e3
+        for theme in ("hicolor", "Adwaita", None):
+            argv = [quillfold, "-f", "100000", "--type-icons"] + ([f"--icon-theme={theme}"] if theme else []) + [folder]
+            cold, warm = [], []
+            for _ in range(count):
+                shutil.rmtree(f"{home}/.cache", ignore_errors=True)
+                cold.append(spawn(argv, cold_env)[0] * 1e3)
+                warm.append(spawn(argv, cold_env)[0] * 1e3)
+            shutil.rmtree(f"{home}/.cache", ignore_errors=True)
+            calls_cold = status_calls(argv, cold_env)
+            calls_warm = status_calls(argv, cold_env)
+            c, w = statistics.median(cold), statistics.median(warm)
+            label = theme or "untouched home (Adwaita)"
+            print(f"{label:<28} {c:>9.2f} {w:>9.2f} {c / w:>10.1f} {w / floor_ms:>11.2f}"
+                  f" {calls_cold if calls_cold is not None else '-':>18} {calls_warm if calls_warm is not None else '-':>6}")
+        print(f"floor (no --type-icons): {floor_ms:.2f} ms")
+    shutil.rmtree(many)
+    shutil.rmtree(fifty)
 
 
 def short_run(work, env, runs, quillfold, floor):

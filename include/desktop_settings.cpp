@@ -2,6 +2,7 @@
 // Copyright (C) 2026 The quillfold developers
 #include "desktop_settings.hpp"
 
+#include <cstdlib>
 #include <vector>
 
 #include "fspath.hpp"
@@ -96,7 +97,29 @@ std::string from_gtkrc(const std::string& text, const std::string& wanted)
 
 std::string gtk_icon_theme_setting(const std::string& home)
 {
-    return gtk_setting(home, "gtk-icon-theme-name");
+    const std::string key = "gtk-icon-theme-name";
+    std::string theme = gtk_setting(home, key);
+    for (const std::string& file : gtk_system_settings_files()) {
+        if (!theme.empty())
+            break;
+        theme = key_file_setting(read_regular_file(file, 1 << 20), "Settings", key);
+    }
+    return theme;
+}
+
+std::vector<std::string> gtk_system_settings_files()
+{
+    // GTK 3 reads them in the other order, each over the one before.
+    const char* variable = std::getenv("XDG_CONFIG_DIRS");
+    std::vector<std::string> folders = split_list(variable != nullptr && *variable != '\0' ? variable : "/etc/xdg");
+    std::vector<std::string> files;
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        if (folder->front() == '/')
+            files.push_back(path_join(*folder, "gtk-3.0/settings.ini"));
+    }
+    files.push_back("/etc/gtk-3.0/settings.ini");
+    files.push_back("/usr/share/gtk-3.0/settings.ini");
+    return files;
 }
 
 void each_key_file_setting(std::string_view text, std::string_view group,

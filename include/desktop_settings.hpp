@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The user folders of $XDG_CONFIG_HOME/user-dirs.dirs (~/.config), by
 // their name: "DESKTOP", "DOWNLOAD", "DOCUMENTS", "MUSIC", "PICTURES",
@@ -17,8 +18,15 @@
 std::map<std::string, std::string> xdg_user_dirs(const std::string& home);
 
 // The icon theme of gtk-icon-theme-name in $XDG_CONFIG_HOME/gtk-3.0/
-// settings.ini, else in ~/.gtkrc-2.0; "" when neither sets one.
+// settings.ini, else in ~/.gtkrc-2.0, else in the settings.ini files that
+// GTK 3 reads for every user (gtk_system_settings_files); "" when none sets
+// one.
 std::string gtk_icon_theme_setting(const std::string& home);
+
+// Those files, the one whose settings win first, as GTK 3 reads them:
+// gtk-3.0/settings.ini in each folder of $XDG_CONFIG_DIRS (/etc/xdg) from
+// the last, then /etc/gtk-3.0/settings.ini, then /usr/share/gtk-3.0/.
+std::vector<std::string> gtk_system_settings_files();
 
 // Each key and value in the group `group` of a key file's text (a
 // settings.ini, an index.theme), in order: blanks around them and a line's

@@ -4,7 +4,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "fspath.hpp"
@@ -95,7 +97,7 @@ int IconThemes::Directory::distance(int wanted) const
     return INT_MAX;
 }
 
-const IconThemes::Theme& IconThemes::theme(const std::string& name) const
+IconThemes::Theme& IconThemes::theme(const std::string& name) const
 {
     auto known = mThemes.find(name);
     if (known != mThemes.end())
@@ -110,7 +112,7 @@ const IconThemes::Theme& IconThemes::theme(const std::string& name) const
         const std::string folder = path_join(base, name);
         if (!exists(folder))
             continue;
-        theme.folders.push_back(folder);
+        theme.folders.push_back(Folder{folder, nullptr, false, {}});
         if (index_file.empty() && exists(path_join(folder, "index.theme")))
             index_file = path_join(folder, "index.theme");
     }
@@ -148,7 +150,74 @@ const IconThemes::Theme& IconThemes::theme(const std::string& name) const
         if (directory.size > 0 && directory.scale == 1)
             theme.directories.push_back(directory);
     }
+    for (Folder& folder : theme.folders)
+        folder.sources.assign(theme.directories.size(), unknown);
     return theme;
+}
+
+bool IconThemes::installed(const std::string& name) const
+{
+    return theme(name).found;
+}
+
+const std::unordered_set<std::string>& IconThemes::listing(const std::string& folder) const
+{
+    auto [it, added] = mListings.try_emplace(folder);
+    if (!added)
+        return it->second;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            it->second.insert(entry->d_name);
+        ::closedir(dir);
+    }
+    return it->second;
+}
+
+// A directory is read from the cache when the cache is not older than it
+// (to the second, as GTK compares), else listed.
+int IconThemes::sourceOf(const Theme& theme, Folder& folder, std::size_t directory) const
+{
+    if (!folder.cacheTried) {
+        folder.cacheTried = true;
+        folder.cache = IconCache::open(folder.path);
+    }
+    if (!folder.cache)
+        return listed;
+    struct stat st;
+    const std::string path = path_join(folder.path, theme.directories[directory].path);
+    if (::stat(path.c_str(), &st) != 0)
+        return none;
+    if (st.st_mtime > folder.cache->mtime())
+        return listed;
+    const int index = folder.cache->directoryIndex(theme.directories[directory].path);
+    return index < 0 ? none : index;
+}
+
+bool IconThemes::holds(Theme& theme, Folder& folder, std::size_t directory, const std::string& name,
+                       const std::string& extension) const
+{
+    int& source = folder.sources[directory];
+    if (source == unknown)
+        source = sourceOf(theme, folder, directory);
+    if (source == none)
+        return false;
+    if (source == listed)
+        return listing(path_join(folder.path, theme.directories[directory].path)).count(name + "." + extension) != 0;
+    // The cache knows no other format (GTK loads no other).
+    unsigned format = 0;
+    if (extension == "png")
+        format = IconCache::png;
+    else if (extension == "svg")
+        format = IconCache::svg;
+    else if (extension == "xpm")
+        format = IconCache::xpm;
+    const unsigned formats = folder.cache->formats(name, source);
+    if (folder.cache->usable())
+        return (formats & format) != 0;
+    // Found broken while read: the folder is listed from now on.
+    folder.cache.reset();
+    folder.sources.assign(folder.sources.size(), unknown);
+    return holds(theme, folder, directory, name, extension);
 }
 
 std::vector<std::string> IconThemes::chain(const std::string& start) const
@@ -174,15 +243,18 @@ std::vector<std::string> IconThemes::chain(const std::string& start) const
     return order;
 }
 
-std::string IconThemes::inTheme(const Theme& theme, const std::string& name, int size,
+std::string IconThemes::inTheme(Theme& theme, const std::string& name, int size,
                                 const std::vector<std::string>& extensions) const
 {
-    for (const Directory& directory : theme.directories) {
+    for (std::size_t i = 0; i < theme.directories.size(); ++i) {
+        const Directory& directory = theme.directories[i];
         if (!directory.matches(size))
             continue;
-        for (const std::string& folder : theme.folders) {
+        for (Folder& folder : theme.folders) {
             for (const std::string& extension : extensions) {
-                const std::string file = path_join(path_join(folder, directory.path), name + "." + extension);
+                if (!holds(theme, folder, i, name, extension))
+                    continue;
+                const std::string file = path_join(path_join(folder.path, directory.path), name + "." + extension);
                 if (found(file))
                     return file;
             }
@@ -190,14 +262,17 @@ std::string IconThemes::inTheme(const Theme& theme, const std::string& name, int
     }
     std::string closest;
     int best = INT_MAX;
-    for (const Directory& directory : theme.directories) {
+    for (std::size_t i = 0; i < theme.directories.size(); ++i) {
+        const Directory& directory = theme.directories[i];
         const int distance = directory.distance(size);
         if (distance >= best)
             continue;
-        for (const std::string& folder : theme.folders) {
+        for (Folder& folder : theme.folders) {
             for (const std::string& extension : extensions) {
-                const std::string file = path_join(path_join(folder, directory.path), name + "." + extension);
-                if (distance < best && found(file)) {
+                if (distance >= best || !holds(theme, folder, i, name, extension))
+                    continue;
+                const std::string file = path_join(path_join(folder.path, directory.path), name + "." + extension);
+                if (found(file)) {
                     closest = file;
                     best = distance;
                 }
@@ -230,8 +305,10 @@ std::string IconThemes::find(const std::string& start, const std::vector<std::st
     for (const std::string& name : names) {
         for (const std::string& place : places) {
             for (const std::string& extension : extensions) {
+                if (!plain(name) || listing(place).count(name + "." + extension) == 0)
+                    continue;
                 const std::string file = path_join(place, name + "." + extension);
-                if (plain(name) && found(file))
+                if (found(file))
                     return file;
             }
         }

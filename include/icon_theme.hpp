@@ -2,12 +2,20 @@
 // Copyright (C) 2026 The quillfold developers
 // Finding an icon file by name in the user's icon theme, by freedesktop's
 // icon theme rules: the theme, its Inherits chain (loops and missing themes
-// passed over), hicolor last, then the unthemed pixmaps folder.
+// passed over), hicolor last, then the unthemed pixmaps folder. What a
+// theme folder holds is read from its icon-theme.cache where that is
+// current, else from one listing of each of its directories: a name that
+// is in no theme costs no more than one that is.
 #pragma once
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
+
+#include "icon_cache.hpp"
 
 class IconThemes {
 public:
@@ -31,6 +39,8 @@ public:
 
     // The themes that a lookup in `theme` visits, in order.
     std::vector<std::string> chain(const std::string& theme) const;
+    // Whether `theme` is installed (has an index.theme in a base folder).
+    bool installed(const std::string& theme) const;
 
 private:
     struct Directory {
@@ -40,20 +50,36 @@ private:
         bool matches(int wanted) const;
         int distance(int wanted) const;
     };
+    // Where a theme folder's directory is read from: not known yet, its
+    // listing, nowhere (no such directory), or the index in the cache.
+    enum Source : int { unknown = -3, listed = -2, none = -1 };
+    struct Folder {
+        std::string path;
+        std::unique_ptr<IconCache> cache;  // current and whole, or null
+        bool cacheTried = false;
+        std::vector<int> sources;          // a Source or a cache index, by directory
+    };
     struct Theme {
         bool found = false;
-        std::vector<std::string> folders;  // the theme's folder in each base that has it
+        std::vector<Folder> folders;  // the theme's folder in each base that has it
         std::vector<Directory> directories;
         std::vector<std::string> inherits;
     };
 
-    const Theme& theme(const std::string& name) const;
-    std::string inTheme(const Theme& theme, const std::string& name, int size,
+    Theme& theme(const std::string& name) const;
+    std::string inTheme(Theme& theme, const std::string& name, int size,
                         const std::vector<std::string>& extensions) const;
+    // Whether `folder`'s directory `directory` holds the file name.extension.
+    bool holds(Theme& theme, Folder& folder, std::size_t directory, const std::string& name,
+               const std::string& extension) const;
+    int sourceOf(const Theme& theme, Folder& folder, std::size_t directory) const;
+    // The names in a folder, read once.
+    const std::unordered_set<std::string>& listing(const std::string& folder) const;
     bool found(const std::string& file) const;
 
     std::vector<std::string> mBases;
     std::string mPixmaps;
     std::function<bool(const std::string&)> mAccept;
     mutable std::map<std::string, Theme> mThemes;  // read once each
+    mutable std::unordered_map<std::string, std::unordered_set<std::string>> mListings;
 };

@@ -47,7 +47,7 @@ const argp_option opts[] = {
     {"type-icons", 9, nullptr, 0,
      "Give each entry the icon of its type (a PDF, a picture, a folder, Downloads...) from the icon theme.", 0},
     {"icon-theme", 10, "NAME", 0,
-     "With --type-icons: the icon theme. Default: the one GTK is set to, else hicolor.", 0},
+     "With --type-icons: the icon theme. Default: the one GTK is set to, else GTK's Adwaita, else hicolor.", 0},
     {"icon-size", 11, "PIXELS", 0, "With --type-icons: the size of the icons looked for. Default: 16.", 0},
     {"recent", 12, nullptr, 0,
      "List the recently used files (those GTK programs record), newest first, instead of a DIRECTORY.", 0},

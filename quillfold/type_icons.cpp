@@ -100,12 +100,14 @@ struct TypeIcons::State {
         return folders;
     }
 
-    std::string chosenTheme(const std::string& option) const
+    // The theme asked for, else the one GTK is set to; when that is not
+    // installed, GTK 3's default, else hicolor.
+    std::string chosenTheme(const std::string& option)
     {
-        if (!option.empty())
-            return option;
-        const std::string setting = gtk_icon_theme_setting(home);
-        return setting.empty() ? "hicolor" : setting;
+        const std::string wanted = !option.empty() ? option : gtk_icon_theme_setting(home);
+        if (!wanted.empty() && iconThemes().installed(wanted))
+            return wanted;
+        return iconThemes().installed("Adwaita") ? "Adwaita" : "hicolor";
     }
 
     // The files the index is made from: a change to any remakes it. The
@@ -117,6 +119,8 @@ struct TypeIcons::State {
         const std::string config = xdg_config_home(home);
         files.push_back(path_join(config, "gtk-3.0/settings.ini"));
         files.push_back(path_join(home, ".gtkrc-2.0"));
+        for (const std::string& file : gtk_system_settings_files())
+            files.push_back(file);
         files.push_back(path_join(config, "user-dirs.dirs"));
         files.insert(files.end(), iconBases.begin(), iconBases.end());
         for (const std::string& member : iconThemes().chain(theme)) {
@@ -368,8 +372,9 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
     s.iconBases.push_back("/usr/share/pixmaps");
 
     s.cacheFolder = cache_folder(s.home);
-    s.key = "2\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
-            env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder;
+    s.key = "3\t" + theme + "\t" + std::to_string(size) + "\t" + s.home + "\t" + dataHome + "\t" +
+            env_or_empty("XDG_DATA_DIRS") + "\t" + xdg_config_home(s.home) + "\t" + s.cacheFolder + "\t" +
+            env_or_empty("XDG_CONFIG_DIRS");
     const std::string name = cache_name(s.key);
     // Another user's cache, or one that others may change, is not used:
     // the icons are looked up again, and those of SVG alone left out.

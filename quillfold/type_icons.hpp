@@ -21,7 +21,7 @@ enum class IconRole {
 
 class TypeIcons {
 public:
-    // For the theme `theme` (empty: the user's GTK setting, else hicolor)
+    // For the theme `theme` (empty: the user's GTK setting, else Adwaita, else hicolor)
     // at `size` pixels. `debug` reports on the cache.
     TypeIcons(const std::string& theme, int size, bool debug);
     ~TypeIcons();

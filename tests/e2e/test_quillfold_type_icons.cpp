@@ -8,7 +8,10 @@
 #include <map>
 #include <sys/stat.h>
 
+#include "icon_theme.hpp"
+#include "mime_icons.hpp"
 #include "quillfold_fixture.hpp"
+#include "xdg_dirs.hpp"
 
 namespace {
 
@@ -43,12 +46,15 @@ struct IconHome {
         tmp.symlink(home_name + "/docs/broken", "nowhere");
     }
 
-    RunResult list(const std::string& dir, std::vector<std::string> args) const
+    RunResult list(const std::string& dir, std::vector<std::string> args,
+                   const std::map<std::string, std::string>& env = {}) const
     {
         RunOptions options;
         options.env["HOME"] = home;
         for (const char* name : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS"})
             options.env[name] = std::nullopt;
+        for (const auto& [name, value] : env)
+            options.env[name] = value;
         args.push_back(dir);
         return quillfold(args, options);
     }
@@ -146,20 +152,53 @@ TEST(TypeIcons, PapirusMadeIntoPng)
 }
 
 // The theme GTK is set to when none is given: settings.ini first, then
-// ~/.gtkrc-2.0; a theme that is not there leaves hicolor.
-TEST(TypeIcons, TheUsersGtkSettingThenHicolor)
+// ~/.gtkrc-2.0, then GTK 3's files for every user ($XDG_CONFIG_DIRS).
+// Where none sets one, or the one set is not installed, GTK 3 draws its
+// default Adwaita: so does quillfold, and hicolor where Adwaita is missing.
+TEST(TypeIcons, TheUsersGtkSettingThenGtksDefault)
 {
     if (!have_theme("Adwaita") || !have_theme("Papirus"))
         GTEST_SKIP() << "Adwaita and Papirus are needed";
+    for (const char* file : {"/etc/gtk-3.0/settings.ini", "/usr/share/gtk-3.0/settings.ini"}) {
+        if (fs::exists(file))
+            GTEST_SKIP() << file << " may set an icon theme for every user";
+    }
     IconHome h;
+    const std::map<std::string, std::string> system = {{"XDG_CONFIG_DIRS", h.tmp.mkdir("xdg")}};
+    const std::string adwaita = "/usr/share/icons/Adwaita/16x16/places/folder.png";
+    // The untouched home: no setting anywhere.
+    const auto untouched = icons(h.list(h.docs, {"--type-icons"}, system).out);
+    EXPECT_EQ(untouched.at("sub"), adwaita);
+    EXPECT_EQ(untouched.at("notes.txt"), "/usr/share/icons/Adwaita/16x16/mimetypes/text-x-generic.png");
+    h.tmp.mkdir("xdg/gtk-3.0");
+    h.tmp.write("xdg/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=Papirus\n");
+    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}, system).out).at("sub").rfind(h.home + "/.cache/", 0), 0u)
+        << "Papirus, set for every user";
     h.tmp.write("home/.gtkrc-2.0", "gtk-icon-theme-name = \"Adwaita\"\n");
-    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}).out).at("sub"), "/usr/share/icons/Adwaita/16x16/places/folder.png");
+    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}, system).out).at("sub"), adwaita);
     h.tmp.mkdir("home/.config/gtk-3.0");
     h.tmp.write("home/.config/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=Papirus\n");
-    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}).out).at("sub").rfind(h.home + "/.cache/", 0), 0u);
+    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}, system).out).at("sub").rfind(h.home + "/.cache/", 0), 0u);
     h.tmp.write("home/.config/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=NoSuchTheme\n");
-    for (const auto& [label, icon] : icons(h.list(h.docs, {"--type-icons"}).out))
-        EXPECT_TRUE(icon.empty() || icon.rfind("/usr/share/icons/hicolor/", 0) == 0) << label << ": " << icon;
+    EXPECT_EQ(icons(h.list(h.docs, {"--type-icons"}, system).out).at("sub"), adwaita);
+
+    // Data folders without Adwaita: hicolor, the untouched home again.
+    fs::remove(h.home + "/.config/gtk-3.0/settings.ini");
+    fs::remove(h.home + "/.gtkrc-2.0");
+    fs::remove(h.tmp / "xdg/gtk-3.0/settings.ini");
+    const std::string share = h.tmp.mkdir("share");
+    h.tmp.mkdir("share/icons");
+    h.tmp.symlink("share/mime", "/usr/share/mime");
+    h.tmp.symlink("share/icons/hicolor", "/usr/share/icons/hicolor");
+    std::map<std::string, std::string> without = system;
+    without["XDG_DATA_DIRS"] = share;
+    RunResult run = h.list(h.docs, {"--type-icons", "--debug"}, without);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("icon theme hicolor"), std::string::npos) << run.err;
+    for (const auto& [label, icon] : icons(run.out))
+        EXPECT_TRUE(icon.empty() || icon.rfind(share + "/icons/hicolor/", 0) == 0 ||
+                    icon.rfind(h.home + "/.cache/", 0) == 0)
+            << label << ": " << icon;
 }
 
 // A theme made by hand, with parts missing or wrong: an inherits loop, a
@@ -242,4 +281,65 @@ TEST(TypeIcons, NoIconPathWithADollar)
     }
     EXPECT_EQ(base_name(icons(h.list(h.docs, {"--type-icons", "--icon-theme=Adwaita"}).out).at("report.pdf")),
               "x-office-document.png");
+}
+
+// GTK 3's own lookup is the judge: for the icon names of every MIME type
+// (its own, then its generic one), in Adwaita, hicolor and Papirus at 16,
+// 24 and 48 pixels, each read from the theme's icon-theme.cache, the file
+// found is the one GTK 3 picks (the same file, through links). They part
+// only by GTK 3's own ways: it looks in Adwaita after every theme, and of
+// two directories of a size that fit as well it takes the later.
+TEST(TypeIcons, TheLookupPicksWhatGtk3Picks)
+{
+    if (std::string(GTK3_ICON_PROBE_BIN).empty())
+        GTEST_SKIP() << "GTK 3 (libgtk-3-dev) was not found at the build";
+    std::string lines;
+    const MimeIcons mime({"/usr/share/mime"});
+    std::vector<std::vector<std::string>> wanted;
+    for (const std::string& type : split_list(read_file("/usr/share/mime/types"), '\n')) {
+        wanted.push_back(mime.names(type));
+        for (const std::string& name : wanted.back())
+            lines += name + (&name == &wanted.back().back() ? "\n" : " ");
+    }
+    ASSERT_GT(wanted.size(), 100u);
+    TempDir tmp;
+    RunOptions options;
+    options.input = lines;
+    options.env["HOME"] = tmp.path();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "DISPLAY",
+                             "WAYLAND_DISPLAY"})
+        options.env[name] = std::nullopt;
+    const IconThemes themes({"/usr/local/share/icons", "/usr/share/icons"}, "/usr/share/pixmaps");
+    auto same_file = [](const std::string& a, const std::string& b) {
+        return a.empty() || b.empty() ? a == b : fs::equivalent(a, b);
+    };
+    for (const char* theme : {"Adwaita", "hicolor", "Papirus"}) {
+        if (!have_theme(theme))
+            continue;
+        for (int size : {16, 24, 48}) {
+            RunResult run = ::run({GTK3_ICON_PROBE_BIN, theme, std::to_string(size)}, options);
+            ASSERT_EQ(run.status, 0) << run.err;
+            std::size_t agreed = 0, at = 0;
+            for (const std::vector<std::string>& names : wanted) {
+                const std::size_t end = run.out.find('\n', at);
+                ASSERT_NE(end, std::string::npos) << "a line for each type";
+                const std::string gtk = run.out.substr(at, end - at);
+                at = end + 1;
+                const std::string ours = themes.find(theme, names, size, {"png", "svg", "xpm", "jpg"});
+                if (same_file(ours, gtk)) {
+                    agreed += !ours.empty();
+                    continue;
+                }
+                const bool gtksAdwaita = ours.empty() && std::string(theme) != "Adwaita" &&
+                                         gtk.rfind("/usr/share/icons/Adwaita/", 0) == 0;
+                const bool tie = !ours.empty() && !gtk.empty() && base_name(ours) == base_name(gtk) &&
+                                 fs::path(ours).parent_path().parent_path() == fs::path(gtk).parent_path().parent_path();
+                EXPECT_TRUE(gtksAdwaita || tie) << theme << " " << size << " " << names.front() << ": GTK 3 " << gtk
+                                                << ", quillfold " << ours;
+            }
+            if (std::string(theme) != "hicolor") {  // which has no icon of a type
+                EXPECT_GT(agreed, wanted.size() / 2) << theme << " " << size;
+            }
+        }
+    }
 }

@@ -18,7 +18,7 @@ seconds="${2:-${FUZZ_SECONDS:-60}}"
 shift $(( $# >= 2 ? 2 : 1 ))
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(gtkrc gtk3_settings places ls_options gtk_options menu_names mime_globs recent)
+  targets=(gtkrc gtk3_settings places ls_options gtk_options menu_names mime_globs recent icon_cache)
 fi
 
 bin_dir=""

@@ -5,9 +5,22 @@
 #include <cstdlib>
 
 #include "desktop_settings.hpp"
+#include "helpers.hpp"
 #include "tempdir.hpp"
 
 namespace {
+
+// The icon theme that this machine's /etc/gtk-3.0 or /usr/share/gtk-3.0
+// sets for every user ("" on most).
+std::string fixed_system_setting()
+{
+    for (const char* file : {"/etc/gtk-3.0/settings.ini", "/usr/share/gtk-3.0/settings.ini"}) {
+        const std::string theme = key_file_setting(read_regular_file(file, 1 << 20), "Settings", "gtk-icon-theme-name");
+        if (!theme.empty())
+            return theme;
+    }
+    return "";
+}
 
 // XDG_CONFIG_HOME unset for the test's length: ~/.config is used.
 class DesktopSettings : public testing::Test {
@@ -18,6 +31,10 @@ protected:
         if (value)
             mSaved = value, mHad = true;
         ::unsetenv("XDG_CONFIG_HOME");
+        const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+        if (dirs)
+            mSavedDirs = dirs, mHadDirs = true;
+        ::setenv("XDG_CONFIG_DIRS", (tmp / "xdg1:relative:" + tmp / "xdg2").c_str(), 1);
         tmp.mkdir("home");
         tmp.mkdir("home/.config");
         tmp.mkdir("home/.config/gtk-3.0");
@@ -26,7 +43,13 @@ protected:
     {
         if (mHad)
             ::setenv("XDG_CONFIG_HOME", mSaved.c_str(), 1);
+        if (mHadDirs)
+            ::setenv("XDG_CONFIG_DIRS", mSavedDirs.c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_DIRS");
     }
+    std::string mSavedDirs;
+    bool mHadDirs = false;
     TempDir tmp;
     std::string home() const { return tmp / "home"; }
 
@@ -61,7 +84,7 @@ TEST_F(DesktopSettings, UserFolders)
 // settings.ini first (its last setting), then ~/.gtkrc-2.0.
 TEST_F(DesktopSettings, IconThemeSetting)
 {
-    EXPECT_EQ(gtk_icon_theme_setting(home()), "");
+    EXPECT_EQ(gtk_icon_theme_setting(home()), fixed_system_setting());
     tmp.write("home/.gtkrc-2.0", "# x\ngtk-icon-theme-name = \"Tango\"\ngtk-font-name=\"Sans 10\"\n");
     EXPECT_EQ(gtk_icon_theme_setting(home()), "Tango");
     tmp.write("home/.config/gtk-3.0/settings.ini",
@@ -69,6 +92,28 @@ TEST_F(DesktopSettings, IconThemeSetting)
     EXPECT_EQ(gtk_icon_theme_setting(home()), "Papirus");
     tmp.write("home/.config/gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Adwaita\n");
     EXPECT_EQ(gtk_icon_theme_setting(home()), "Tango");
+}
+
+// GTK 3's files for every user when the user sets nothing: of the folders
+// of XDG_CONFIG_DIRS (relative ones passed over) the last wins, as GTK
+// reads each over the one before; /etc/gtk-3.0 and /usr/share/gtk-3.0 after.
+TEST_F(DesktopSettings, IconThemeSettingForEveryUser)
+{
+    const std::vector<std::string> files = {tmp / "xdg2/gtk-3.0/settings.ini", tmp / "xdg1/gtk-3.0/settings.ini",
+                                            "/etc/gtk-3.0/settings.ini", "/usr/share/gtk-3.0/settings.ini"};
+    EXPECT_EQ(gtk_system_settings_files(), files);
+    for (const char* dir : {"xdg1", "xdg1/gtk-3.0", "xdg2", "xdg2/gtk-3.0"})
+        tmp.mkdir(dir);
+    tmp.write("xdg1/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=First\n");
+    EXPECT_EQ(gtk_icon_theme_setting(home()), "First");
+    tmp.write("xdg2/gtk-3.0/settings.ini", "[Settings]\ngtk-theme-name=Other\ngtk-icon-theme-name = Second\n");
+    EXPECT_EQ(gtk_icon_theme_setting(home()), "Second");
+    tmp.write("home/.gtkrc-2.0", "gtk-icon-theme-name = \"Users\"\n");
+    EXPECT_EQ(gtk_icon_theme_setting(home()), "Users");
+    tmp.write("home/.config/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=UsersIni\n");
+    EXPECT_EQ(gtk_icon_theme_setting(home()), "UsersIni");
+    ::unsetenv("XDG_CONFIG_DIRS");
+    EXPECT_EQ(gtk_system_settings_files().front(), "/etc/xdg/gtk-3.0/settings.ini");
 }
 
 // A key's value in its group only, the last one, blanks and a CR off.

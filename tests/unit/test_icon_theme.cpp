@@ -2,9 +2,16 @@
 // Copyright (C) 2026 The quillfold developers
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "helpers.hpp"
 #include "icon_theme.hpp"
+#include "process.hpp"
 #include "tempdir.hpp"
 
 namespace {
@@ -108,4 +115,179 @@ TEST(IconThemes, NamesThemeByThemeAndTheFilter)
     IconThemes filtered({tmp / "icons"}, tmp / "pixmaps",
                         [](const std::string& file) { return file.find('$') == std::string::npos; });
     EXPECT_EQ(filtered.find("$dollar", "refused", 16, {"png"}), tmp / "icons/hicolor/16x16/mimetypes/refused.png");
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool have_program(const std::string& name)
+{
+    for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"})
+        if (::access((std::string(dir) + "/" + name).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+// The theme folder `theme` of /usr/share/icons again under `base`, its
+// parts linked, without its icon-theme.cache: read by listing alone.
+void link_without_cache(const std::string& base, const std::string& theme)
+{
+    const fs::path from = "/usr/share/icons/" + theme;
+    fs::create_directories(base + "/" + theme);
+    for (const fs::directory_entry& entry : fs::directory_iterator(from)) {
+        if (entry.path().filename() != "icon-theme.cache")
+            fs::create_symlink(entry.path(), base + "/" + theme + "/" + entry.path().filename().string());
+    }
+}
+
+// Each icon name in a theme's folders of types and places.
+std::set<std::string> icon_names(const std::string& theme)
+{
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator("/usr/share/icons/" + theme)) {
+        const std::string path = entry.path().string();
+        if (path.find("/mimetypes/") != std::string::npos || path.find("/places/") != std::string::npos)
+            names.insert(entry.path().stem().string());
+    }
+    return names;
+}
+
+void set_mtime(const std::string& path, std::time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+} // namespace
+
+// What each theme's icon-theme.cache says is what a listing of its folders
+// finds: the same file for every type and place icon of Adwaita, hicolor
+// and Papirus (and names in none), at several sizes.
+TEST(IconThemes, TheCacheFindsWhatTheListingFinds)
+{
+    TempDir tmp;
+    const std::string base = tmp.mkdir("icons");
+    std::vector<std::string> themes;
+    std::set<std::string> names = {"no-such-icon", "text-x-no-such-type", "folder", "unknown"};
+    for (const char* name : {"Adwaita", "hicolor", "Papirus"}) {
+        if (!fs::exists(std::string("/usr/share/icons/") + name + "/icon-theme.cache"))
+            continue;
+        themes.push_back(name);
+        link_without_cache(base, name);
+        const std::set<std::string> more = icon_names(name);
+        names.insert(more.begin(), more.end());
+    }
+    if (themes.empty())
+        GTEST_SKIP() << "no icon theme with a cache is installed";
+    IconThemes cached({"/usr/share/icons"}, "/usr/share/pixmaps");
+    IconThemes listed({base}, "/usr/share/pixmaps");
+    const std::vector<std::string> extensions = {"png", "svg", "xpm", "jpg"};
+    std::size_t found = 0;
+    for (const std::string& theme : themes) {
+        for (int size : {16, 24, 48}) {
+            for (const std::string& name : names) {
+                const std::string want = cached.find(theme, name, size, extensions);
+                std::string got = listed.find(theme, name, size, extensions);
+                if (got.rfind(base, 0) == 0)
+                    got = "/usr/share/icons" + got.substr(base.size());
+                ASSERT_EQ(got, want) << theme << " " << name << " " << size;
+                found += !want.empty();
+            }
+        }
+    }
+    EXPECT_GT(found, names.size()) << "the lookups found icons";
+}
+
+// A theme folder's cache, made by gtk-update-icon-cache, is trusted while it
+// is current: when neither the folder nor a directory is newer than it. An
+// outdated one, one that names an icon since removed, and a broken one are
+// passed over for the folder's listing.
+TEST(IconThemes, OnlyACurrentWholeCacheIsTrusted)
+{
+    if (!have_program("gtk-update-icon-cache"))
+        GTEST_SKIP() << "gtk-update-icon-cache is not installed";
+    TempDir tmp;
+    tmp.mkdir("icons");
+    make_theme(tmp, "icons", "Mine",
+               "[Icon Theme]\nDirectories=16x16/mimetypes,16x16/places\n"
+               "[16x16/mimetypes]\nSize=16\nType=Fixed\n[16x16/places]\nSize=16\nType=Fixed\n",
+               {"16x16/mimetypes/text.png", "16x16/mimetypes/image.svg", "16x16/places/folder.png",
+                "16x16/places/gone.png"});
+    const std::string folder = tmp / "icons/Mine";
+    const std::string cache = folder + "/icon-theme.cache";
+    auto update = [&] {
+        RunResult made = run_shell("gtk-update-icon-cache -q -f " + folder);
+        ASSERT_EQ(made.status, 0) << made.err;
+    };
+    auto look = [&](const std::string& name) {
+        return IconThemes({tmp / "icons"}, tmp / "pixmaps").find("Mine", name, 16, {"png", "svg"});
+    };
+    update();
+    // Dated back before the cache: the new icon is not in it, as GTK sees it.
+    struct stat st;
+    ASSERT_EQ(::stat(cache.c_str(), &st), 0);
+    const std::time_t made = st.st_mtime;
+    tmp.write("icons/Mine/16x16/mimetypes/late.png");
+    set_mtime(folder + "/16x16/mimetypes", made - 10);
+    set_mtime(folder, made - 10);
+    EXPECT_EQ(look("text"), folder + "/16x16/mimetypes/text.png");
+    EXPECT_EQ(look("image"), folder + "/16x16/mimetypes/image.svg");
+    EXPECT_EQ(look("late"), "") << "a current cache is the folder's whole content";
+    // A directory newer than the cache is listed.
+    set_mtime(folder + "/16x16/mimetypes", made + 10);
+    EXPECT_EQ(look("late"), folder + "/16x16/mimetypes/late.png");
+    EXPECT_EQ(look("folder"), folder + "/16x16/places/folder.png");
+    // An icon removed, its directory then dated back: the cache's word is
+    // checked against the file.
+    fs::remove(folder + "/16x16/places/gone.png");
+    set_mtime(folder + "/16x16/places", made - 10);
+    EXPECT_EQ(look("gone"), "");
+    EXPECT_EQ(look("folder"), folder + "/16x16/places/folder.png");
+    // The folder newer than its cache: all of it listed, as GTK does.
+    set_mtime(folder + "/16x16/mimetypes", made - 10);
+    set_mtime(folder, made + 10);
+    EXPECT_EQ(look("late"), folder + "/16x16/mimetypes/late.png");
+}
+
+// A cache cut short, or with bytes changed anywhere, reads nothing outside
+// the file (the sanitizers watch) and names no file that is not there:
+// each lookup gives the listing's file, or none.
+TEST(IconThemes, ABrokenCacheIsHarmless)
+{
+    if (!have_program("gtk-update-icon-cache"))
+        GTEST_SKIP() << "gtk-update-icon-cache is not installed";
+    TempDir tmp;
+    tmp.mkdir("icons");
+    std::vector<std::string> icons;
+    for (int i = 0; i < 40; ++i)
+        icons.push_back("16x16/mimetypes/icon" + std::to_string(i) + (i % 3 == 0 ? ".svg" : ".png"));
+    make_theme(tmp, "icons", "Mine",
+               "[Icon Theme]\nDirectories=16x16/mimetypes\n[16x16/mimetypes]\nSize=16\nType=Fixed\n", icons);
+    const std::string folder = tmp / "icons/Mine";
+    ASSERT_EQ(run_shell("gtk-update-icon-cache -q -f " + folder).status, 0);
+    const std::string whole = read_file(folder + "/icon-theme.cache");
+    ASSERT_GT(whole.size(), 100u);
+    auto check = [&](const std::string& cache, const std::string& what) {
+        tmp.write("icons/Mine/icon-theme.cache", cache);
+        IconThemes themes({tmp / "icons"}, tmp / "pixmaps");
+        for (int i = 0; i < 42; ++i) {
+            const std::string name = "icon" + std::to_string(i);
+            const std::string file = themes.find("Mine", name, 16, {"png", "svg"});
+            const std::string want = i < 40 ? folder + "/" + icons[i] : "";
+            EXPECT_TRUE(file.empty() || file == want) << what << ": " << name << " gave " << file;
+        }
+    };
+    for (std::size_t size = 0; size < whole.size(); size += 7)
+        check(whole.substr(0, size), "cut at " + std::to_string(size));
+    std::uint32_t seed = 1;
+    for (int round = 0; round < 300; ++round) {
+        std::string changed = whole;
+        for (int n = 0; n < 4; ++n) {
+            seed = seed * 1103515245 + 12345;
+            changed[seed % changed.size()] = static_cast<char>(seed >> 16);
+        }
+        check(changed, "changed bytes, round " + std::to_string(round));
+    }
+    check(std::string(whole.size(), '\xff'), "all ones");
 }
