@@ -394,8 +394,9 @@ TEST(Listing, AFolderThatCannotBeEnteredGetsNoTerminal)
         EXPECT_EQ(labels(node), want) << node.value;
     }
     for (const char* top : {"d/shut", "d/empty"}) {
-        PekNode alone = listed_directory(quillfold_unprivileged(tmp, {"--terminal=xterm", tmp / top}).out);
-        EXPECT_EQ(std::count(labels(alone).begin(), labels(alone).end(), "Terminal here"), 0) << top;
+        const std::vector<std::string> shown =
+            labels(listed_directory(quillfold_unprivileged(tmp, {"--terminal=xterm", tmp / top}).out));
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Terminal here"), 0) << top;
     }
 }
 
