@@ -89,8 +89,6 @@ void take_pekwm_option(const argp_state* state, const char* arg, std::string& in
 
 PekwmVersion version_from_signs(const PekwmSigns& signs)
 {
-    if (!signs.config_path)
-        return PekwmVersion::v0_1;
     if (signs.built)
         return *signs.built;
     switch (signs.nearest) {
@@ -98,7 +96,7 @@ PekwmVersion version_from_signs(const PekwmSigns& signs)
     case PekwmProgram::pekwm_wm: return PekwmVersion::any_from_0_2;
     case PekwmProgram::none: break;
     }
-    return PekwmVersion::any;
+    return signs.config_path ? PekwmVersion::any : PekwmVersion::v0_1;
 }
 
 namespace {
@@ -258,25 +256,75 @@ std::optional<PekwmVersion> release_named_in(const std::string& path)
     return release;
 }
 
+namespace {
+
+// The file that a command line's first word runs: itself when it has a
+// slash (a relative one is relative to a folder we may not see), else the
+// first executable one of that name in our PATH; "" when none.
+std::string program_file(const std::vector<std::string>& words)
+{
+    if (words.empty() || words[0].empty())
+        return "";
+    const std::string& name = words[0];
+    if (name.find('/') != std::string::npos)
+        return name[0] == '/' ? name : "";
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (;;) {
+        const std::size_t colon = folders.find(':');
+        const std::string file = std::string(folders.substr(0, colon)) + "/" + name;
+        if (file[0] == '/' && ::access(file.c_str(), X_OK) == 0)
+            return file;
+        if (colon == std::string_view::npos)
+            return "";
+        folders.remove_prefix(colon + 1);
+    }
+}
+
+// Which PekWM program process `pid` is, and in `binary` the file that
+// names its release. Its /proc/PID/exe where we may read it; a process of
+// another user (above sudo, which is root's) shows only its name and its
+// command line.
+PekwmProgram ancestor_program(pid_t pid, std::string& binary)
+{
+    const std::string exe = process_exe(pid);
+    if (!exe.empty()) {
+        binary = "/proc/" + std::to_string(pid) + "/exe";
+        return program_named(exe);
+    }
+    const std::string comm = process_comm(pid);
+    const PekwmProgram program = comm == "pekwm_wm" ? PekwmProgram::pekwm_wm
+                                 : comm == "pekwm"  ? PekwmProgram::pekwm
+                                                    : PekwmProgram::none;
+    if (program != PekwmProgram::none) {
+        binary = program_file(process_words(pid, "cmdline"));
+        if (program_named(binary) != program)
+            binary.clear();
+    }
+    return program;
+}
+
+} // namespace
+
 PekwmSigns read_pekwm_signs()
 {
     PekwmSigns signs;
     const char* config = std::getenv("PEKWM_CONFIG_PATH");
     signs.config_path = config != nullptr && *config != '\0';
-    if (!signs.config_path)
-        return signs;
 
-    // PekWM starts us through /bin/sh, or a terminal that it started does.
-    // The nearest PekWM is the one that runs us: a 0.1.18 started from a
-    // terminal of a newer one has that newer one further up. Its binary,
-    // opened through /proc, is the one running, even if it was upgraded or
-    // removed since.
+    // PekWM starts us through /bin/sh, or a terminal that it started does,
+    // or sudo, env -i and the like in between. The nearest PekWM is the one
+    // that runs us: a 0.1.18 started from a terminal of a newer one has
+    // that newer one further up. Its binary, opened through /proc, is the
+    // one running, even if it was upgraded or removed since.
     pid_t pid = ::getppid();
     for (int level = 0; level < kAncestorLevels && pid > 1; ++level, pid = process_parent(pid)) {
-        signs.nearest = program_named(process_exe(pid));
+        std::string binary;
+        signs.nearest = ancestor_program(pid, binary);
         if (signs.nearest == PekwmProgram::none)
             continue;
-        signs.built = release_named_in("/proc/" + std::to_string(pid) + "/exe");
+        if (!binary.empty())
+            signs.built = release_named_in(binary);
         break;
     }
     return signs;

@@ -123,8 +123,10 @@ TEST(PekwmVersion, TheSignsThatEachReleaseShows)
         const char* why;
     };
     const std::vector<Case> cases = {
-        {false, P::none, std::nullopt, V::v0_1, "no PekWM, or 0.1.18: the menu as it always was"},
-        {false, P::pekwm_wm, V::v0_4, V::v0_1, "without PEKWM_CONFIG_PATH nothing else is looked at"},
+        {false, P::none, std::nullopt, V::v0_1, "no PekWM, no PEKWM_CONFIG_PATH: the menu as it always was"},
+        {false, P::pekwm, V::v0_1, V::v0_1, "0.1.18, which sets nothing"},
+        {false, P::pekwm_wm, V::v0_4, V::v0_4, "a cleaned environment (env -i, sudo) under 0.4.1"},
+        {false, P::pekwm_wm, std::nullopt, V::any_from_0_2, "the same, its binary not ours to read"},
         {true, P::pekwm, V::v0_1, V::v0_1, "0.1.18 with PEKWM_CONFIG_PATH from a profile or a newer session"},
         {true, P::pekwm, std::nullopt, V::v0_1, "a 0.1 whose binary names no release"},
         {true, P::pekwm_wm, V::v0_2, V::v0_2, "0.2.1, whatever PATH and pekwm_sys say"},
