@@ -117,8 +117,10 @@ std::size_t trailing_comment(std::string_view text)
 const char* command(const argp_state* state, const char* option, const char* arg)
 {
     const std::size_t length = std::strlen(arg);
-    if (std::strspn(arg, " \t\n") == length)
+    if (std::strspn(arg, " \t\n") == length) {
         argp_error(state, "%s: the command is empty", option);
+        return arg;  // under ARGP_NO_EXIT: nothing to look at
+    }
     std::size_t end = length;
     while (end > 0 && (arg[end - 1] == ' ' || arg[end - 1] == '\t'))
         --end;

@@ -56,38 +56,44 @@ std::optional<int> model_number(const std::string& text)
     return static_cast<int>(v);
 }
 
-// Whether the last line of shell text (lines that a backslash joins taken
-// as one) holds a comment: an unquoted "#" at the start of a word.
+// Whether shell text ends in a comment: an unquoted "#" at the start of a
+// word, and no newline after it (a backslash in a comment joins no line).
 bool model_ends_in_comment(const std::string& text)
 {
-    std::string joined;  // the text with backslash-newlines taken out, escapes and quotes as 'q'
-    char quote = 0;
+    enum class In { blank, word, single, dquote, comment } in = In::blank;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        if (quote == '\'') {
-            quote = c == '\'' ? 0 : quote;
-            joined += 'q';
-        } else if (c == '\\' && quote != '\'' && i + 1 < text.size()) {
-            if (text[++i] != '\n')
-                joined += 'q';
-        } else if (quote == '"') {
-            quote = c == '"' ? 0 : quote;
-            joined += 'q';
-        } else if (c == '\'' || c == '"') {
-            quote = c;
-            joined += 'q';
-        } else {
-            joined += c;
+        switch (in) {
+        case In::comment:
+            in = c == '\n' ? In::blank : In::comment;
+            break;
+        case In::single:
+            in = c == '\'' ? In::word : In::single;
+            break;
+        case In::dquote:
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in = In::word;
+            break;
+        case In::blank:
+        case In::word:
+            if (c == '\\') {
+                if (i + 1 < text.size() && text[++i] != '\n')
+                    in = In::word;
+            } else if (c == '\'') {
+                in = In::single;
+            } else if (c == '"') {
+                in = In::dquote;
+            } else if (c == '#' && in == In::blank) {
+                in = In::comment;
+            } else {
+                in = std::strchr(" \t\n;&|()<>", c) != nullptr && c != '\0' ? In::blank : In::word;
+            }
+            break;
         }
     }
-    bool comment = false;
-    for (std::size_t i = 0; i < joined.size(); ++i) {
-        if (joined[i] == '\n')
-            comment = false;
-        else if (!comment && joined[i] == '#' && (i == 0 || std::strchr(" \t\n;&|()<>", joined[i - 1]) != nullptr))
-            comment = true;
-    }
-    return comment;
+    return in == In::comment;
 }
 
 // Shell text that holds a command, and does not end (blanks and tabs
