@@ -126,8 +126,8 @@ ifneq ($(strip $(PEKWM_SOURCES)),)
 	bash tests/pekwm/build-pekwm.sh "$(PEKWM_SOURCES)" "$(PEKWM_CACHE)" "$(PEKWM_LIST)"
 else
 	@mkdir -p $(BUILD) && rm -f $(PEKWM_LIST)
-	@echo "Real-PekWM tests: Debian's pekwm only. For PekWM 0.2.1, 0.3.2 and 0.4.1 too, give the folder"
-	@echo "of their release sources: make test PEKWM_SOURCES=DIR"
+	@echo "Real-PekWM tests: Debian's pekwm only. For PekWM 0.2.1, 0.3.2, 0.4.1, the 0.4 branch and master too,"
+	@echo "give the folder of their sources: make test PEKWM_SOURCES=DIR"
 endif
 
 test: test-deps build pekwm-builds
