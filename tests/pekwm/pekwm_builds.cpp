@@ -80,7 +80,10 @@ std::optional<PekwmBuild> find_pekwm(const std::string& version, std::string& wh
             return PekwmBuild{version, prefix + "/bin/pekwm", ::access(cfg.c_str(), X_OK) == 0 ? cfg : ""};
         }
     }
+    const bool from_git = version.size() > 4 && version.compare(version.size() - 4, 4, "-git") == 0;
+    const std::string tarball = "pekwm-" + version.substr(0, version.size() - (from_git ? 4 : 0)) + ".tar.gz";
     why = "PekWM " + version + " was not built for this run: give the folder of the PekWM release sources, "
-          "as in `make test PEKWM_SOURCES=../shared/pekwm` (it holds pekwm-" + version + ".tar.gz)";
+          "as in `make test PEKWM_SOURCES=../shared/pekwm` (it holds " + tarball + ")" +
+          (from_git ? ", with git installed" : "");
     return std::nullopt;
 }
