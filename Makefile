@@ -22,14 +22,14 @@ PEKWM_LIST      = $(abspath $(BUILD))/pekwm-builds.txt
 BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev libexpat1-dev
 # GTK+ 2.0 and GTK 3 only for the tests: the programs that must follow a
 # switch; xsettingsd, the settings manager that they follow.
-TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev libadwaita-1-dev dconf-cli dconf-service dconf-gsettings-backend gsettings-desktop-schemas dmz-cursor-theme qt5ct x11-xserver-utils adwaita-icon-theme papirus-icon-theme librsvg2-bin shared-mime-info strace xsettingsd xfce4-settings dbus xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev \
+TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev libadwaita-1-dev dconf-cli dconf-service dconf-gsettings-backend gsettings-desktop-schemas dmz-cursor-theme qt5ct x11-xserver-utils adwaita-icon-theme papirus-icon-theme librsvg2-bin shared-mime-info strace xsettingsd xfce4-settings dbus xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev sudo \
                  groff-base mandoc bash-completion locales zsh fish makepkg libarchive-tools $(DEB_PACKAGES)
 # What `make deb` needs beside the build's packages.
 DEB_PACKAGES   = debhelper dpkg-dev fakeroot lintian
 DEB_DIR       ?= $(BUILD)/deb
 # What the PekWM releases need to build.
 PEKWM_PACKAGES = libx11-dev libxext-dev libxft-dev libxinerama-dev libxrandr-dev libxpm-dev \
-                 libxmu-dev libpng-dev libjpeg-dev libcurl4-openssl-dev libpango1.0-dev
+                 libxmu-dev libpng-dev libjpeg-dev libcurl4-openssl-dev libpango1.0-dev git
 
 CMAKE_FLAGS = -G Ninja -DQF_WERROR=$(WERROR)
 
@@ -112,8 +112,8 @@ ifneq ($(strip $(PEKWM_SOURCES)),)
 	bash tests/pekwm/build-pekwm.sh "$(PEKWM_SOURCES)" "$(PEKWM_CACHE)" "$(PEKWM_LIST)"
 else
 	@mkdir -p $(BUILD) && rm -f $(PEKWM_LIST)
-	@echo "Real-PekWM tests: Debian's pekwm only. For PekWM 0.2.1, 0.3.2 and 0.4.1 too, give the folder"
-	@echo "of their release sources: make test PEKWM_SOURCES=DIR"
+	@echo "Real-PekWM tests: Debian's pekwm only. For PekWM 0.2.1, 0.3.2, 0.4.1, the 0.4 branch and master too,"
+	@echo "give the folder of their sources: make test PEKWM_SOURCES=DIR"
 endif
 
 test: test-deps build pekwm-builds

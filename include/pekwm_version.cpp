@@ -89,8 +89,6 @@ void take_pekwm_option(const argp_state* state, const char* arg, std::string& in
 
 PekwmVersion version_from_signs(const PekwmSigns& signs)
 {
-    if (!signs.config_path)
-        return PekwmVersion::v0_1;
     if (signs.built)
         return *signs.built;
     switch (signs.nearest) {
@@ -98,7 +96,7 @@ PekwmVersion version_from_signs(const PekwmSigns& signs)
     case PekwmProgram::pekwm_wm: return PekwmVersion::any_from_0_2;
     case PekwmProgram::none: break;
     }
-    return PekwmVersion::any;
+    return signs.config_path ? PekwmVersion::any : PekwmVersion::v0_1;
 }
 
 namespace {
@@ -153,11 +151,13 @@ constexpr std::size_t kTailSize = sizeof kMarkTail;
 constexpr std::size_t kVersionRoom = 64;  // alignment NULs, the version and its NUL
 
 // The release of a "pekwm: version " mark whose tail starts at `at` in
-// `data`: its leading digits and dots ("0.4.1" of "0.4.1-rc1").
-std::optional<PekwmVersion> release_after(const char* data, std::size_t size, std::size_t at)
+// `data`: its leading digits and dots ("0.4.1" of "0.4.1-rc1"). `marked`
+// is set when the mark is whole, whatever follows it.
+std::optional<PekwmVersion> release_after(const char* data, std::size_t size, std::size_t at, bool& marked)
 {
     if (at < kHeadSize || std::memcmp(data + at - kHeadSize, kMarkHead, kHeadSize) != 0)
         return std::nullopt;
+    marked = true;
     std::size_t p = at + kTailSize;
     const std::size_t end = std::min(size, p + kVersionRoom);
     while (p < end && data[p] == '\0')
@@ -170,15 +170,58 @@ std::optional<PekwmVersion> release_after(const char* data, std::size_t size, st
     return parse_pekwm_version(std::string_view(data + p, q - p));
 }
 
+constexpr std::uint64_t kMostRead = std::uint64_t{8} << 20;  // of a section
+
+bool is_hex_digit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// The release of a version as PekWM's CMake makes it for a build from a
+// git checkout, "0.5.0-" and the whole hash of the commit (40 or 64 hex
+// digits), a string of its own whose "-" is at `dash` in `data`.
+std::optional<PekwmVersion> git_release_at(const std::string& data, std::size_t dash)
+{
+    std::size_t q = dash + 1;
+    while (q < data.size() && is_hex_digit(data[q]))
+        ++q;
+    const std::size_t digits = q - dash - 1;
+    if ((digits != 40 && digits != 64) || q == data.size() || data[q] != '\0')
+        return std::nullopt;
+    std::size_t p = dash;
+    while (p > 0 && ((data[p - 1] >= '0' && data[p - 1] <= '9') || data[p - 1] == '.'))
+        --p;
+    if (p == 0 || data[p - 1] != '\0' || std::count(data.begin() + p, data.begin() + dash, '.') != 2)
+        return std::nullopt;
+    return parse_pekwm_version(std::string_view(data).substr(p, dash - p));
+}
+
+// The first version of a build from git in the section; optimising
+// compilers put such a long version away from the mark ("pekwm: version
+// " of a Release build of master has it 532 bytes on).
+std::optional<PekwmVersion> git_release_in_section(int fd, std::uint64_t offset, std::uint64_t count)
+{
+    std::string data(static_cast<std::size_t>(std::min(count, kMostRead)), '\0');
+    if (!read_at(fd, data.data(), data.size(), offset))
+        return std::nullopt;
+    for (std::size_t dash = data.find('-'); dash != std::string::npos; dash = data.find('-', dash + 1)) {
+        if (std::optional<PekwmVersion> release = git_release_at(data, dash))
+            return release;
+    }
+    return std::nullopt;
+}
+
 // The first mark in `count` bytes of the file at `offset`, read a piece at a
-// time: PekWM's .rodata is some 16 to 40 KiB, its mark in the first 16.
+// time: PekWM's .rodata is some 16 to 40 KiB, its mark in the first 16. A
+// mark with no version after it: the version of a build from git, wherever
+// it is.
 std::optional<PekwmVersion> release_in_section(int fd, std::uint64_t offset, std::uint64_t count)
 {
     constexpr std::size_t kPiece = 16384;
     constexpr std::size_t kOverlap = kHeadSize + kTailSize + kVersionRoom;
-    constexpr std::uint64_t kMost = std::uint64_t{8} << 20;
     static_assert(kPiece > 2 * kOverlap);
-    count = std::min(count, kMost);
+    count = std::min(count, kMostRead);
+    bool marked = false;
     char piece[kPiece];
     for (std::uint64_t done = 0; done < count;) {
         const std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, count - done));
@@ -195,14 +238,14 @@ std::optional<PekwmVersion> release_in_section(int fd, std::uint64_t offset, std
             at = static_cast<std::size_t>(static_cast<const char*>(hit) - piece);
             if (at >= limit)
                 break;
-            if (std::optional<PekwmVersion> release = release_after(piece, size, at))
+            if (std::optional<PekwmVersion> release = release_after(piece, size, at, marked))
                 return release;
         }
         if (last)
             break;
         done += limit - kHeadSize;
     }
-    return std::nullopt;
+    return marked ? git_release_in_section(fd, offset, count) : std::nullopt;
 }
 
 // The .rodata section of an ELF file: from its section headers, found
@@ -258,25 +301,75 @@ std::optional<PekwmVersion> release_named_in(const std::string& path)
     return release;
 }
 
+namespace {
+
+// The file that a command line's first word runs: itself when it has a
+// slash (a relative one is relative to a folder we may not see), else the
+// first executable one of that name in our PATH; "" when none.
+std::string program_file(const std::vector<std::string>& words)
+{
+    if (words.empty() || words[0].empty())
+        return "";
+    const std::string& name = words[0];
+    if (name.find('/') != std::string::npos)
+        return name[0] == '/' ? name : "";
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr && *path != '\0' ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (;;) {
+        const std::size_t colon = folders.find(':');
+        const std::string file = std::string(folders.substr(0, colon)) + "/" + name;
+        if (file[0] == '/' && ::access(file.c_str(), X_OK) == 0)
+            return file;
+        if (colon == std::string_view::npos)
+            return "";
+        folders.remove_prefix(colon + 1);
+    }
+}
+
+// Which PekWM program process `pid` is, and in `binary` the file that
+// names its release. Its /proc/PID/exe where we may read it; a process of
+// another user (above sudo, which is root's) shows only its name and its
+// command line.
+PekwmProgram ancestor_program(pid_t pid, std::string& binary)
+{
+    const std::string exe = process_exe(pid);
+    if (!exe.empty()) {
+        binary = "/proc/" + std::to_string(pid) + "/exe";
+        return program_named(exe);
+    }
+    const std::string comm = process_comm(pid);
+    const PekwmProgram program = comm == "pekwm_wm" ? PekwmProgram::pekwm_wm
+                                 : comm == "pekwm"  ? PekwmProgram::pekwm
+                                                    : PekwmProgram::none;
+    if (program != PekwmProgram::none) {
+        binary = program_file(process_words(pid, "cmdline"));
+        if (program_named(binary) != program)
+            binary.clear();
+    }
+    return program;
+}
+
+} // namespace
+
 PekwmSigns read_pekwm_signs()
 {
     PekwmSigns signs;
     const char* config = std::getenv("PEKWM_CONFIG_PATH");
     signs.config_path = config != nullptr && *config != '\0';
-    if (!signs.config_path)
-        return signs;
 
-    // PekWM starts us through /bin/sh, or a terminal that it started does.
-    // The nearest PekWM is the one that runs us: a 0.1.18 started from a
-    // terminal of a newer one has that newer one further up. Its binary,
-    // opened through /proc, is the one running, even if it was upgraded or
-    // removed since.
+    // PekWM starts us through /bin/sh, or a terminal that it started does,
+    // or sudo, env -i and the like in between. The nearest PekWM is the one
+    // that runs us: a 0.1.18 started from a terminal of a newer one has
+    // that newer one further up. Its binary, opened through /proc, is the
+    // one running, even if it was upgraded or removed since.
     pid_t pid = ::getppid();
     for (int level = 0; level < kAncestorLevels && pid > 1; ++level, pid = process_parent(pid)) {
-        signs.nearest = program_named(process_exe(pid));
+        std::string binary;
+        signs.nearest = ancestor_program(pid, binary);
         if (signs.nearest == PekwmProgram::none)
             continue;
-        signs.built = release_named_in("/proc/" + std::to_string(pid) + "/exe");
+        if (!binary.empty())
+            signs.built = release_named_in(binary);
         break;
     }
     return signs;

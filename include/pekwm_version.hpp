@@ -50,10 +50,10 @@ struct PekwmSigns {
     std::optional<PekwmVersion> built;          // the release that its binary names
 };
 
-// Without PEKWM_CONFIG_PATH: 0.1, the menu as it always was. With it: the
-// release that the nearest PekWM's binary names; else 0.1 for a `pekwm`,
-// any_from_0_2 for a `pekwm_wm` and any when there is no PekWM among our
-// ancestors.
+// The release that the nearest PekWM's binary names; else 0.1 for a
+// `pekwm`, any_from_0_2 for a `pekwm_wm`. With no PekWM among our
+// ancestors: any with PEKWM_CONFIG_PATH, else 0.1, the menu as it always
+// was.
 PekwmVersion version_from_signs(const PekwmSigns& signs);
 
 // The release named in the binary at `path` (PekWM's "pekwm: version "
@@ -61,8 +61,10 @@ PekwmVersion version_from_signs(const PekwmSigns& signs);
 // it names none or cannot be read.
 std::optional<PekwmVersion> release_named_in(const std::string& path);
 
-// The signs of the running PekWM, read from the environment and /proc:
-// nothing but getenv when PEKWM_CONFIG_PATH is not set.
+// The signs of the running PekWM, read from the environment and /proc
+// (no program run), also when the environment was cleaned: a PekWM of
+// another user (quillfold run through sudo) is known by its name, and its
+// binary found from its command line.
 PekwmSigns read_pekwm_signs();
 
 struct argp_state;

@@ -54,9 +54,7 @@ ProcessInfo process_info(pid_t pid)
         return info;
     info.exists = true;
     info.uid = st.st_uid;
-    info.comm = read_small_file(proc(pid, "comm"));
-    if (!info.comm.empty() && info.comm.back() == '\n')
-        info.comm.pop_back();
+    info.comm = process_comm(pid);
     info.state = state_of(pid);
     info.caught = caught_signals(pid);
     return info;
@@ -90,6 +88,14 @@ bool process_env(pid_t pid, const std::string& name, std::string& value)
 std::string process_cwd(pid_t pid)
 {
     return link_target(proc(pid, "cwd"));
+}
+
+std::string process_comm(pid_t pid)
+{
+    std::string comm = read_small_file(proc(pid, "comm"));
+    if (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    return comm;
 }
 
 std::string process_exe(pid_t pid)

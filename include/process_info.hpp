@@ -26,7 +26,10 @@ bool process_env(pid_t pid, const std::string& name, std::string& value);
 // The folder it runs in, "" when unknown.
 std::string process_cwd(pid_t pid);
 
-// The program file it runs, "" when unknown.
+// Its command name (comm), "" when unknown: readable for any process.
+std::string process_comm(pid_t pid);
+
+// The program file it runs, "" when unknown (or another user's).
 std::string process_exe(pid_t pid);
 
 // Its parent, 0 when unknown.

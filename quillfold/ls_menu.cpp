@@ -3,6 +3,7 @@
 #include "ls_menu.hpp"
 
 #include <climits>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 #include <vector>
@@ -168,10 +169,18 @@ std::string change_folder_command(const std::string& path)
     return command;
 }
 
-// With --terminal: a top entry that starts the terminal in the folder.
-void addTerminalEntry(Menu* menu, const std::string& path)
+// Whether this user may enter the folder open as `fd` (else at `path`):
+// the terminal starts there only then, whatever the listing shows.
+bool may_enter(int fd, const std::string& path)
 {
-    if (!options.terminal.empty())
+    return fd >= 0 ? ::faccessat(fd, ".", X_OK, 0) == 0 : ::access(path.c_str(), X_OK) == 0;
+}
+
+// With --terminal: a top entry that starts the terminal in the folder,
+// one that this user may enter.
+void addTerminalEntry(Menu* menu, const std::string& path, bool enterable)
+{
+    if (!options.terminal.empty() && enterable)
         menu->addExecEntry("Terminal here", change_folder_command(path), options.terminal,
                            roleIcon(IconRole::terminal), true);
 }
@@ -272,14 +281,15 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
         menu->addNothingEntry(found.failure, "", false);
         if (options.debug)
             say("# Error while opening folder: " + found.failure);
-        if (::access(path.c_str(), X_OK) == 0)  // a folder one may enter but not read (0711): cd works
-            addTerminalEntry(menu, path);
+        addTerminalEntry(menu, path, may_enter(-1, path));  // one may enter but not read (0711): cd works
         return;
     }
+    // One may read but not enter (0644): names listed, but no cd.
+    const bool enterable = may_enter(fd, path);
     if (found.dcount + found.fcount + found.odd == 0) {
         menu->addExecEntry("No items, open with " + dirman, dirman, shell_quote(path), roleIcon(IconRole::open_folder),
                            true);
-        addTerminalEntry(menu, path);
+        addTerminalEntry(menu, path, enterable);
         return;
     }
     countEntries(found.dirs.size() + found.files.size());
@@ -290,7 +300,7 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
                            roleIcon(IconRole::open_folder), true);
     else
         menu->addExecEntry("Open in " + dirman, dirman, shell_quote(path), roleIcon(IconRole::open_folder), true);
-    addTerminalEntry(menu, path);
+    addTerminalEntry(menu, path, enterable);
 }
 
 } // namespace

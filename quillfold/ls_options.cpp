@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "command_line.hpp"
 #include "pekwm_version.hpp"
@@ -67,15 +68,59 @@ int whole_number(const argp_state* state, const char* option, const char* arg)
     return static_cast<int>(value);
 }
 
+bool ends_a_word(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == ';' || c == '&' || c == '|' || c == '(' || c == ')' ||
+           c == '<' || c == '>';
+}
+
+// Where the comment that runs to the end of shell text starts: a "#" that
+// begins a word, outside quotes, with no newline after it; npos for none.
+std::size_t trailing_comment(std::string_view text)
+{
+    std::size_t comment = std::string_view::npos;
+    bool wordStart = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (comment != std::string_view::npos) {
+            if (c == '\n')
+                comment = std::string_view::npos;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 < text.size() && text[i + 1] != '\n')  // a line joined to the next leaves the word as it was
+                wordStart = false;
+            ++i;
+        } else if (c == '\'') {
+            i = text.find('\'', i + 1);
+            if (i == std::string_view::npos)
+                break;
+            wordStart = false;
+        } else if (c == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i)
+                i += text[i] == '\\';
+            wordStart = false;
+        } else if (c == '#' && wordStart) {
+            comment = i;
+        } else {
+            wordStart = ends_a_word(c);
+        }
+    }
+    return comment;
+}
+
 // A command for folders or files: shell text that must hold a command,
 // and that the path put after it stays an argument of: a command that
 // ends in "&", ";", "|" or a newline would run the path itself (an
-// executable file picked would run).
+// executable file picked would run); one that ends in a comment would
+// drop it.
 const char* command(const argp_state* state, const char* option, const char* arg)
 {
     const std::size_t length = std::strlen(arg);
-    if (std::strspn(arg, " \t\n") == length)
+    if (std::strspn(arg, " \t\n") == length) {
         argp_error(state, "%s: the command is empty", option);
+        return arg;  // under ARGP_NO_EXIT: nothing to look at
+    }
     std::size_t end = length;
     while (end > 0 && (arg[end - 1] == ' ' || arg[end - 1] == '\t'))
         --end;
@@ -85,6 +130,12 @@ const char* command(const argp_state* state, const char* option, const char* arg
                    "%s: '%s' ends with %s, so the path put after it would run as a command of its own; leave it "
                    "out (quillfold starts the command in the background itself)",
                    option, arg, last == '\n' ? "a newline" : ("'" + std::string(1, last) + "'").c_str());
+    const std::size_t comment = trailing_comment(arg);
+    if (comment != std::string_view::npos)
+        argp_error(state,
+                   "%s: '%s' ends with the comment '%s', so the path put after it would be part of the comment; "
+                   "leave it out",
+                   option, arg, arg + comment);
     return arg;
 }
 

@@ -166,6 +166,44 @@ TEST_F(Detection, EachReleaseFromItsBinary)
         EXPECT_EQ(listing_under(install(release, release)), as_written_for(reading)) << release;
 }
 
+// quillfold run with a cleaned environment (env -i, or sudo -u nobody in
+// a Dynamic line: no PEKWM_CONFIG_PATH) finds the PekWM among its
+// ancestors all the same; as another user it knows that PekWM by its
+// name, and reads its release from the binary that its command line
+// names, where that user may read it.
+TEST_F(Detection, ACleanedEnvironmentStillShowsThePekwm)
+{
+    tmp.write("top/a_$x");
+    const std::vector<std::pair<std::string, PekwmVersion>> releases = {
+        {"0.1.18", PekwmVersion::v0_1}, {"0.2.1", PekwmVersion::v0_2},
+        {"0.3.2", PekwmVersion::v0_3},  {"0.4.1", PekwmVersion::v0_4}};
+    const std::string copy = tmp / "quillfold-copy";
+    std::filesystem::copy_file(quillfold_binary(), copy);
+    const std::string as_nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups -- " + shell_quote(copy);
+    RunOptions unset;
+    unset.env["PEKWM_CONFIG_PATH"] = std::nullopt;
+    for (const auto& [release, reading] : releases) {
+        const std::string wm = install(release, release);
+        std::vector<std::pair<std::string, std::string>> starts = {
+            {"env -i", "env -i " + shell_quote(quillfold_binary())}};
+        if (running_as_root())
+            starts.emplace_back("as nobody", as_nobody);
+        for (const auto& [how, start] : starts) {
+            RunResult r = run({wm, "-c", start + " " + shell_quote(dir) + "; :"}, unset);
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(written_for(r.out), as_written_for(reading)) << release << " " << how;
+        }
+    }
+    if (!running_as_root())
+        return;
+    // A PekWM binary that the other user may not read: 0.2 or later, by its name.
+    const std::string wm = install("0.4.1", "shut");
+    ::chmod((tmp / "shut").c_str(), 0700);
+    RunResult r = run({wm, "-c", as_nobody + " " + shell_quote(dir) + "; :"}, unset);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(written_for(r.out), as_written_for(PekwmVersion::any_from_0_2)) << r.out;
+}
+
 // What the signs of old said, and what misled them: PEKWM_CONFIG_PATH
 // exported by hand, PATH changed by a wrapper, quillfold run from a key
 // binding, a pekwm_sys left beside pekwm_wm or missing beside it, a

@@ -3,6 +3,8 @@
 // The walk, run through the built binary on trees that each test makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <thread>
 
@@ -363,6 +365,38 @@ TEST(Listing, UnreadableDirectoryBecomesEntries)
         if (node.key == "Submenu" && node.value == "locked") {
             EXPECT_EQ(labels(node), (std::vector<std::string>{"Terminal here", "Error opening dir", l[1]}));
         }
+    }
+}
+
+// One that may be read but not entered (0644): its names are listed as
+// names, but no terminal starts where cd fails; at the top or below it,
+// full or empty.
+TEST(Listing, AFolderThatCannotBeEnteredGetsNoTerminal)
+{
+    TempDir tmp;
+    tmp.mkdir("d");
+    tmp.mkdir("d/shut");
+    tmp.write("d/shut/inside");
+    tmp.mkdir("d/empty");
+    ::chmod((tmp / "d").c_str(), 0755);
+    ::chmod((tmp / "d/shut").c_str(), 0644);
+    ::chmod((tmp / "d/empty").c_str(), 0644);
+    RunResult r = quillfold_unprivileged(tmp, {"-l", "2", "--sort=name", "--terminal=xterm", tmp / "d"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    PekNode menu = listed_directory(r.out);
+    EXPECT_EQ(labels(menu), (std::vector<std::string>{"Open in rox", "Terminal here", "[empty]", "[shut]"}));
+    for (const PekNode& node : menu.children) {
+        if (node.key != "Submenu")
+            continue;
+        const std::vector<std::string> want = node.value == "shut"
+                                                  ? std::vector<std::string>{"Open in rox", "inside"}
+                                                  : std::vector<std::string>{"No items, open with rox"};
+        EXPECT_EQ(labels(node), want) << node.value;
+    }
+    for (const char* top : {"d/shut", "d/empty"}) {
+        const std::vector<std::string> shown =
+            labels(listed_directory(quillfold_unprivileged(tmp, {"--terminal=xterm", tmp / top}).out));
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), "Terminal here"), 0) << top;
     }
 }
 

@@ -11,14 +11,15 @@
 // Invariants:
 //  1. parse_opt takes the command line exactly when the documented rules
 //     say (whole numbers within int with an optional sign; commands that
-//     are not blank and do not end in "&", ";", "|" or a newline; the four
-//     sort keys; a PekWM version; one DIRECTORY, none with --places), and
+//     are not blank and do not end in "&", ";", "|", a newline or a
+//     comment; the four sort keys; a PekWM version; one DIRECTORY, none with --places), and
 //     then holds the values given, the last of each winning.
 //  2. getOptString's text, read by a POSIX shell as a nested run's command
 //     line, parses to the same handed-on settings, and gives the same text
 //     again.
 //  3. parse_pekwm_version reads "MAJOR.MINOR[.RELEASE]" as documented.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,16 +56,56 @@ std::optional<int> model_number(const std::string& text)
     return static_cast<int>(v);
 }
 
+// Whether shell text ends in a comment: an unquoted "#" at the start of a
+// word, and no newline after it (a backslash in a comment joins no line).
+bool model_ends_in_comment(const std::string& text)
+{
+    enum class In { blank, word, single, dquote, comment } in = In::blank;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        switch (in) {
+        case In::comment:
+            in = c == '\n' ? In::blank : In::comment;
+            break;
+        case In::single:
+            in = c == '\'' ? In::word : In::single;
+            break;
+        case In::dquote:
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in = In::word;
+            break;
+        case In::blank:
+        case In::word:
+            if (c == '\\') {
+                if (i + 1 < text.size() && text[++i] != '\n')
+                    in = In::word;
+            } else if (c == '\'') {
+                in = In::single;
+            } else if (c == '"') {
+                in = In::dquote;
+            } else if (c == '#' && in == In::blank) {
+                in = In::comment;
+            } else {
+                in = std::strchr(" \t\n;&|()<>", c) != nullptr && c != '\0' ? In::blank : In::word;
+            }
+            break;
+        }
+    }
+    return in == In::comment;
+}
+
 // Shell text that holds a command, and does not end (blanks and tabs
 // aside) in "&", ";", "|" or a newline, which would run the path put after
-// it as a command of its own.
+// it as a command of its own, nor in a comment, which would drop it.
 bool model_command(const std::string& text)
 {
     if (text.find_first_not_of(" \t\n") == std::string::npos)
         return false;
     const std::size_t last = text.find_last_not_of(" \t");
     const char c = text[last];
-    return c != '&' && c != ';' && c != '|' && c != '\n';
+    return c != '&' && c != ';' && c != '|' && c != '\n' && !model_ends_in_comment(text);
 }
 
 // "0.1.18", "0.3", "1.0": MAJOR.MINOR and an optional .RELEASE, all digits;
@@ -184,7 +225,8 @@ void build(FuzzedDataProvider& fdp, std::vector<std::string>& argv, Model& m)
         case 5: {
             static const ValueOption commands[] = {{"fman", 'm'}, {"exec", 'e'}, {"terminal", 0}};
             const std::string text = pick(
-                fdp, {"rox", "pcmanfm --new-win", "xterm -e \"$SHELL\"", "it's", " \t", "a &", "b;\t", "c |", "d\n"},
+                fdp, {"rox", "pcmanfm --new-win", "xterm -e \"$SHELL\"", "it's", " \t", "a &", "b;\t", "c |", "d\n", "e #f",
+                      "g#h", "i '#'", "#j\nk"},
                 24);
             add_valued(fdp, argv, commands[kind - 3], text);
             if (!model_command(text))

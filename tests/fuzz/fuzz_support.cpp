@@ -5,14 +5,12 @@
 
 #include <argp.h>
 #include <cctype>
-#include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
-#include <sanitizer/lsan_interface.h>
 #include <string>
 
 void fuzz_fail(const char* file, int line, const char* condition, const std::string& what)
@@ -298,30 +296,37 @@ std::string documented_shown_name(std::string_view name, int limit)
 // The programs' parse_opt calls argp_parse (through parse_command_line),
 // argp_error and argp_state_help: these definitions take those calls. The
 // parse runs with ARGP_NO_EXIT; where the program would end (an error,
-// help, usage, the help child's --version) the run jumps back out of the
-// parser instead, as exit would have left it, so no code runs that the
-// program never runs. What the C library's argp prints goes to memory and
-// counts as the end of the run too. The parser's memory that the jump
-// leaves behind is not counted as a leak.
+// help, usage, the help child's --version) the run is marked as ended and
+// the parser callback's error stops argp there, as exit would have: argp
+// then frees its own state, which a jump out of it would leave behind (some
+// 1.2 KB an input). What the C library's argp prints goes to memory and
+// counts as the end of the run too.
 
 namespace {
 
 bool g_active = false;
-bool g_jumped = false;
-std::jmp_buf g_back;
+bool g_ended = false;
+argp_parser_t g_top_parser;
 argp_parser_t g_child_parsers[4];
 
-[[noreturn]] void end_run()
+// The callback's answer, or an error that stops argp once the run ended in it.
+error_t stop_if_ended(error_t answer)
 {
-    g_jumped = true;
-    std::longjmp(g_back, 1);
+    return g_ended && (answer == 0 || answer == ARGP_ERR_UNKNOWN) ? EINVAL : answer;
+}
+
+error_t wrapped_top(int key, char* arg, argp_state* state)
+{
+    return stop_if_ended(g_top_parser(key, arg, state));
 }
 
 template <int I> error_t wrapped_child(int key, char* arg, argp_state* state)
 {
-    if (key == 'V')
-        end_run(); // the version, then exit(0)
-    return g_child_parsers[I](key, arg, state);
+    if (key == 'V') {
+        g_ended = true; // the version, then exit(0)
+        return EINVAL;
+    }
+    return stop_if_ended(g_child_parsers[I](key, arg, state));
 }
 
 constexpr argp_parser_t kWrappers[4] = {wrapped_child<0>, wrapped_child<1>, wrapped_child<2>, wrapped_child<3>};
@@ -349,6 +354,9 @@ extern "C" error_t argp_parse(const struct argp* parser, int argc, char** argv, 
     static struct argp child_parsers[4];
     static argp_child children[5];
     top = *parser;
+    g_top_parser = parser->parser;
+    if (parser->parser != nullptr)
+        top.parser = wrapped_top;
     int n = 0;
     for (const argp_child* c = parser->children; c != nullptr && c->argp != nullptr && n < 4; ++c, ++n) {
         children[n] = *c;
@@ -367,15 +375,19 @@ extern "C" error_t argp_parse(const struct argp* parser, int argc, char** argv, 
 extern "C" void argp_state_help(const struct argp_state* state, FILE* stream, unsigned flags)
 {
     static const auto real = real_function<RealStateHelp>("argp_state_help");
-    if (g_active && (flags & (ARGP_HELP_EXIT_ERR | ARGP_HELP_EXIT_OK)) != 0)
-        end_run();
+    if (g_active && (flags & (ARGP_HELP_EXIT_ERR | ARGP_HELP_EXIT_OK)) != 0) {
+        g_ended = true;
+        return;
+    }
     real(state, stream, flags);
 }
 
 extern "C" void argp_error(const struct argp_state* state, const char* fmt, ...)
 {
-    if (g_active)
-        end_run(); // a usage error: a message, then exit(64)
+    if (g_active) {
+        g_ended = true; // a usage error: a message, then exit(64)
+        return;
+    }
     va_list ap;
     va_start(ap, fmt);
     std::vfprintf(stderr, fmt, ap);
@@ -394,9 +406,9 @@ ArgpRun run_parser(const std::function<int(int, char**)>& parse, const std::vect
         pointers.push_back(word.data());
     pointers.push_back(nullptr);
 
-    static char* out_text;
-    static char* err_text;
-    static std::size_t out_size, err_size;
+    char* out_text = nullptr;
+    char* err_text = nullptr;
+    std::size_t out_size = 0, err_size = 0;
     FILE* out = open_memstream(&out_text, &out_size);
     FILE* err = open_memstream(&err_text, &err_size);
     FILE* saved_out = stdout;
@@ -404,13 +416,8 @@ ArgpRun run_parser(const std::function<int(int, char**)>& parse, const std::vect
     stdout = out;
     stderr = err;
     g_active = true;
-    g_jumped = false;
-    static int status;
-    status = -1;
-    __lsan_disable();
-    if (setjmp(g_back) == 0)
-        status = parse(static_cast<int>(copies.size()), pointers.data());
-    __lsan_enable();
+    g_ended = false;
+    const int status = parse(static_cast<int>(copies.size()), pointers.data());
     g_active = false;
     stdout = saved_out;
     stderr = saved_err;
@@ -422,7 +429,7 @@ ArgpRun run_parser(const std::function<int(int, char**)>& parse, const std::vect
     run.err.assign(err_text, err_size);
     std::free(out_text);
     std::free(err_text);
-    run.ended = g_jumped || run.status != 0 || !run.out.empty() || !run.err.empty();
+    run.ended = g_ended || run.status != 0 || !run.out.empty() || !run.err.empty();
     return run;
 }
 

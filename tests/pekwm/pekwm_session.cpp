@@ -4,7 +4,9 @@
 #include "real_pekwm.hpp"
 
 #include <gtest/gtest.h>  // before Xlib, whose macros clash with it
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -241,11 +243,31 @@ std::vector<std::vector<std::string>> CallLog::waitForCalls(std::size_t calls) c
     return out;
 }
 
+std::string PekwmSession::rootText(const std::string& name) const
+{
+    Display* d = static_cast<Display*>(mDisplay);
+    const Atom atom = XInternAtom(d, name.c_str(), True);
+    if (atom == None)
+        return "";
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string text;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), atom, 0, 1024, False, XA_STRING, &type, &format, &items, &after,
+                           &data) == Success &&
+        type == XA_STRING && format == 8 && data != nullptr)
+        text.assign(reinterpret_cast<const char*>(data), items);
+    if (data != nullptr)
+        XFree(data);
+    return text;
+}
+
 std::string release_test_name(const testing::TestParamInfo<std::string>& info)
 {
     std::string name = "PekWM" + info.param;
     for (char& c : name) {
-        if (c == '.')
+        if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
     }
     return name;

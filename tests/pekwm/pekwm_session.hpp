@@ -44,6 +44,10 @@ public:
     // Visible menu windows.
     int menusShown() const;
 
+    // The text of the root window's property `name` (of type STRING), ""
+    // when it has none: _PEKWM_VERSION, which 0.4.2 on sets.
+    std::string rootText(const std::string& name) const;
+
 private:
     void keys(const std::vector<std::string>& names) const;
     bool waitFor(int menus, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;

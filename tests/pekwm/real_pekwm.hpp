@@ -20,7 +20,7 @@ protected:
     }
 
     // How our programs read this release.
-    PekwmVersion reading() const { return *parse_pekwm_version(build.version); }
+    PekwmVersion reading() const { return reading_of_build(build.version); }
 
     PekwmBuild build;
 };

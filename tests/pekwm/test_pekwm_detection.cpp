@@ -101,6 +101,8 @@ TEST_P(PekwmDetection, FoundWhereTheOldSignsMisled)
     } else if (version == "0.4.1") {
         run_build = copied(build, tmp.mkdir("bin"), false);
         items.push_back({"no pekwm_sys beside pekwm_wm", ""});
+    } else {
+        items.push_back({"started as it is", ""});  // the 0.4 branch, master, master from git
     }
     std::vector<RootItem> root;
     for (std::size_t i = 0; i < items.size(); ++i)

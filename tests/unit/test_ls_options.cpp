@@ -98,6 +98,14 @@ TEST(Options, UsageErrorsEndWithStatus64)
         {{"-e", "cat |", "d"}, "--exec: 'cat |' ends with '|'"},
         {{"-e", "xdg-open\n", "d"}, "--exec: 'xdg-open\n' ends with a newline"},
         {{"--terminal=xterm &", "d"}, "--terminal: 'xterm &' ends with '&'"},
+        // A comment that runs to the end would take the path in.
+        {{"-e", "opener #note", "d"}, "--exec: 'opener #note' ends with the comment '#note', so the path put after it"},
+        {{"-m", "#fm", "d"}, "--fman: '#fm' ends with the comment '#fm'"},
+        {{"--terminal=xterm;#x y", "d"}, "--terminal: 'xterm;#x y' ends with the comment '#x y'"},
+        {{"-e", "a \"b\" 'c'\t#", "d"}, "ends with the comment '#'"},
+        {{"-e", "#one\nopen #two", "d"}, "ends with the comment '#two'"},
+        {{"-e", "open \\\n#x", "d"}, "ends with the comment '#x'"},
+        {{"-e", "a|#x", "d"}, "ends with the comment '#x'"},
         // Options that argp hides are none of ours (--HANG sleeps an hour).
         {{"--H", "d"}, "unrecognized option '--H'"},
         {{"--HANG", "d"}, "unrecognized option '--HANG'"},
@@ -105,6 +113,17 @@ TEST(Options, UsageErrorsEndWithStatus64)
     };
     for (const auto& [words, message] : bad)
         EXPECT_EXIT(parse(words), testing::ExitedWithCode(64), message) << words[1];
+}
+
+// A "#" inside a word, quoted or escaped, or a comment that a newline
+// ends, leaves the path an argument.
+TEST(Options, HashesThatAreNoTrailingComment)
+{
+    for (const char* text : {"foo#bar", "open '#' x", "open \"#\"", "open \\#x", "a$#", "x '#\n' y", "\"a\\\"#\"",
+                             "#note\nopener", "open ${#x}", "a'b #c'"}) {
+        parse({"-e", text, "d"});
+        EXPECT_EQ(options.execapp, text);
+    }
 }
 
 TEST(OptString, DefaultsAndEachSetting)

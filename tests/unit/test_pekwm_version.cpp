@@ -123,8 +123,10 @@ TEST(PekwmVersion, TheSignsThatEachReleaseShows)
         const char* why;
     };
     const std::vector<Case> cases = {
-        {false, P::none, std::nullopt, V::v0_1, "no PekWM, or 0.1.18: the menu as it always was"},
-        {false, P::pekwm_wm, V::v0_4, V::v0_1, "without PEKWM_CONFIG_PATH nothing else is looked at"},
+        {false, P::none, std::nullopt, V::v0_1, "no PekWM, no PEKWM_CONFIG_PATH: the menu as it always was"},
+        {false, P::pekwm, V::v0_1, V::v0_1, "0.1.18, which sets nothing"},
+        {false, P::pekwm_wm, V::v0_4, V::v0_4, "a cleaned environment (env -i, sudo) under 0.4.1"},
+        {false, P::pekwm_wm, std::nullopt, V::any_from_0_2, "the same, its binary not ours to read"},
         {true, P::pekwm, V::v0_1, V::v0_1, "0.1.18 with PEKWM_CONFIG_PATH from a profile or a newer session"},
         {true, P::pekwm, std::nullopt, V::v0_1, "a 0.1 whose binary names no release"},
         {true, P::pekwm_wm, V::v0_2, V::v0_2, "0.2.1, whatever PATH and pekwm_sys say"},
@@ -163,6 +165,9 @@ TEST(PekwmVersion, TheOptionHandedOn)
 TEST(PekwmVersion, TheReleaseThatABinaryNames)
 {
     const std::string x16k(16384, 'x');
+    // Made of pieces: this program's own text must not hold it whole.
+    const std::string git = std::string("0.5.0") + "-" + "4c8a42931309d16569abb80791d063d7197f2fb1";
+    const std::string far = kMark + "ERROR: " + nul(1) + x16k + nul(1);
     struct Case {
         std::string file;
         std::optional<PekwmVersion> want;
@@ -186,6 +191,17 @@ TEST(PekwmVersion, TheReleaseThatABinaryNames)
         {elf64(kMark + "0.4.1x" + nul(1)), std::nullopt, "not a version"},
         {elf64(kMark + "0.4.1" + nul(1), ".data"), std::nullopt, "not in .rodata"},
         {elf64(kMark + "0.4.1" + nul(1)).substr(0, 200), std::nullopt, "a cut file"},
+        // Built from git: "0.5.0-" and the commit's hash, wherever it is.
+        {elf64(kMark + "ERROR: " + nul(1) + x16k + x16k + nul(1) + git + nul(1)), PekwmVersion::v0_4,
+         "from git, far after the mark"},
+        {elf64(nul(1) + git + nul(9) + kMark + nul(1)), PekwmVersion::v0_4, "from git, before the mark"},
+        {elf64(kMark + nul(1) + "0.3.2-" + std::string(64, 'e') + nul(1)), PekwmVersion::v0_3, "a 64-digit hash"},
+        {elf64(nul(1) + git + nul(1)), std::nullopt, "from git without the mark"},
+        {elf64(far + git.substr(0, git.size() - 1) + nul(1)), std::nullopt, "a hash cut short"},
+        {elf64(far + git + "f" + nul(1)), std::nullopt, "a hash too long"},
+        {elf64(far + "x" + git + nul(1)), std::nullopt, "in a longer string"},
+        {elf64(far + "0.5-" + git.substr(6) + nul(1)), std::nullopt, "no release number"},
+        {elf64(far + "0.5.0-" + std::string(40, 'E') + nul(1)), std::nullopt, "not a hash as git prints it"},
         {"#!/bin/sh\necho 'pekwm: version '\n", std::nullopt, "not ELF"},
         {"", std::nullopt, "empty"},
     };
