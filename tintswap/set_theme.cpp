@@ -2,9 +2,11 @@
 // Copyright (C) 2026 The quillfold developers
 #include "set_theme.hpp"
 
+#include <chrono>
 #include <cstdlib>
 #include <ostream>
 #include <streambuf>
+#include <thread>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -235,10 +237,12 @@ bool all_published(XRefresh& display, const SettingsManager& manager, const Swit
 }
 
 // Each manager told, and its screens waited for until they publish the
-// theme; told again while they do not, as a busy xsettingsd can let a
-// SIGHUP wait (each telling is the same, so once more does no harm).
+// theme; told again each half second while they do not, as a busy
+// xsettingsd can let a SIGHUP wait (each telling is the same, so once more
+// does no harm). A loaded machine can take seconds: 10 s in all.
 bool tell_managers(XRefresh& display, const SwitchPlan& plan, Progress& progress)
 {
+    using Clock = std::chrono::steady_clock;
     for (const SettingsManager& manager : plan.survey.managers) {
         timespec now;
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -246,13 +250,17 @@ bool tell_managers(XRefresh& display, const SwitchPlan& plan, Progress& progress
         bool published = false;
         int failed = manager.screens.front();
         const XSettingPick* missing = &plan.settings.front();
-        for (int attempt = 0; attempt < 6 && !published; ++attempt) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+        while (!published && Clock::now() < deadline) {
+            const Clock::time_point next = Clock::now() + std::chrono::milliseconds(500);
             std::string error;
             if (!tell_settings(manager, plan.settings, options.debug, error))
                 return fail_after_writing(error, display, plan, progress);
             published = all_published(display, manager, plan, failed, missing);
             if (!process_alive(manager.pid))
                 return fail_after_writing(describe(manager) + " ended when it was told", display, plan, progress);
+            if (!published)
+                std::this_thread::sleep_until(next);
         }
         if (!published)
             return fail_after_writing(describe(manager) + " does not publish " + missing->what + " (" + missing->name +
