@@ -24,6 +24,7 @@
 //     --pekwm and --gtk3 and "-s NAME" for exactly that name.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -227,10 +228,15 @@ void theme_menu(FuzzedDataProvider& fdp)
         FUZZ_CHECK(false, std::string("PekWM cannot read the menu (") + e.what() + "): " + what);
     }
     const std::vector<const PekNode*> entries = all_entries(items);
-    FUZZ_CHECK(entries.size() == (listed ? 1u : 0u), "entries: " + std::to_string(entries.size()) + ", " + what);
+    // The list also holds GTK 3's built-in themes and what this machine
+    // has installed: one entry a theme, in the order of their names.
+    FUZZ_CHECK(entries.size() == ThemePaths.size(), "entries: " + std::to_string(entries.size()) + " of " +
+                                                        std::to_string(ThemePaths.size()) + " themes, " + what);
+    const auto it = ThemePaths.find(name);
+    FUZZ_CHECK((it != ThemePaths.end()) == listed, std::string(listed ? "left out" : "listed") + ": " + what);
     if (!listed)
         return;
-    const PekNode& entry = *entries[0];
+    const PekNode& entry = *entries[static_cast<std::size_t>(std::distance(ThemePaths.begin(), it))];
     std::vector<std::string> warnings;
     const std::string drawn = drawn_label(entry.value, kEnv, version, &warnings);
     FUZZ_CHECK(drawn == label_as_drawn(name, version),
