@@ -34,6 +34,9 @@ protected:
         env["GTK_DATA_PREFIX"] = tmp / "prefix";
         env["GTK2_RC_FILES"] = std::nullopt;
         env["XDG_RUNTIME_DIR"] = tmp.mkdir("runtime");  // the switches' lock
+        // Mesa, which GTK 4 loads, takes its shader cache from here, else
+        // from the password file's home (not HOME).
+        env["XDG_CACHE_HOME"] = home + "/.cache";
     }
 
     // A theme whose windows have the background `colour`.
