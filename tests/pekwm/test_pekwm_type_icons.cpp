@@ -337,10 +337,11 @@ protected:
         }
     }
 
-    // The plain listing, root item `item`: the layout the icons add to.
-    Plain plain(PekwmSession& pekwm, int item, const std::string& printed)
+    // The plain listing, root item `item`: the layout the icons add to;
+    // its picture named after `test` (tests run side by side).
+    Plain plain(PekwmSession& pekwm, int item, const std::string& printed, const std::string& test)
     {
-        MenuPicture menu = show(pekwm, item, "quillfold-type-icons-plain", printed);
+        MenuPicture menu = show(pekwm, item, "quillfold-type-icons-" + test + "-plain", printed);
         pekwm.closeMenus();
         std::size_t entries = 0;
         icons_of(read_file(printed), entries);
@@ -375,7 +376,7 @@ TEST_P(PekwmTypeIcons, EveryEntryDrawsTheIconOfItsType)
         root.push_back({c.name, listing(c.options, dir, tmp / (c.name + ".menu"))});
     // Nested levels run with PekWM's environment: the home is PekWM's.
     PekwmSession pekwm(logged(build, tmp, log), tmp, root, {{"HOME", home}, {"XDG_CACHE_HOME", ""}});
-    const Plain reference = plain(pekwm, 0, tmp / "plain.menu");
+    const Plain reference = plain(pekwm, 0, tmp / "plain.menu", "every-entry");
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -434,7 +435,7 @@ TEST_P(PekwmTypeIcons, DollarInTheCachePathLeavesItsIconsOut)
                            {{"plain", listing("", dir, run / "plain.menu")},
                             {c.name, listing("--type-icons --icon-theme=Papirus", dir, printed)}},
                            c.env);
-        const Plain reference = plain(pekwm, 0, run / "plain.menu");
+        const Plain reference = plain(pekwm, 0, run / "plain.menu", c.name);
         const std::size_t logged_before = read_file(log).size();
         MenuPicture menu = show(pekwm, 1, "quillfold-type-icons-" + c.name, printed);
         pekwm.closeMenus();
