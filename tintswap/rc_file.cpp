@@ -58,17 +58,26 @@ bool resolve_links(std::string path, std::string& target, std::string& error)
 // GTK+ 2.0 re-reads an rc file only when they grew. At most a second
 // ahead of the clock, so that a later edit by hand is seen too: a switch
 // that comes sooner waits for the clock.
-timespec next_mtime(const timespec& before)
+// The clock that stamps files, and that time() reads: the kernel's
+// coarse one, which may lag CLOCK_REALTIME by a tick or more under load.
+timespec file_clock()
 {
     timespec now;
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
+timespec next_mtime(const timespec& before)
+{
+    timespec now = file_clock();
     if (now.tv_sec > before.tv_sec || before.tv_sec > now.tv_sec + 1)  // far ahead: from the clock again
         return now;
-    if (before.tv_sec == now.tv_sec + 1) {
-        // To a little past the second, where coarse clocks have turned too.
-        const long rest_ns = 1005000000L - now.tv_nsec;
+    while (now.tv_sec < before.tv_sec) {
+        // To the next second, and on until the coarse clock has turned too.
+        const long rest_ns = 1001000000L - now.tv_nsec;
         const timespec rest = {rest_ns / 1000000000L, rest_ns % 1000000000L};
         ::nanosleep(&rest, nullptr);
+        now = file_clock();
     }
     return {before.tv_sec + 1, 0};
 }

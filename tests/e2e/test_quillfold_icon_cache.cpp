@@ -144,6 +144,11 @@ RunResult run_watched(const std::vector<std::string>& argv, const RunOptions& op
         ::waitpid(pid, nullptr, 0);
         result.status = -1;
     }
+    // What the run left in its group (a rasteriser that it gave up on) ends
+    // with it; a subreaper reaps it.
+    ::kill(-pid, SIGKILL);
+    while (::waitpid(-pid, nullptr, 0) > 0 || errno == EINTR) {
+    }
     result.out = read_file(out);
     result.err = read_file(err);
     std::remove(out.c_str());

@@ -357,15 +357,18 @@ TEST(Listing, UnreadableDirectoryBecomesEntries)
     EXPECT_EQ(labels(*open), (std::vector<std::string>{"Open in rox", "inside"}));
     EXPECT_NE(r.err.find("# Error while opening folder: " + l[1] + "\n"), std::string::npos) << r.err;
 
-    // One that may be entered but not read (0711): cd works, so the
-    // terminal is offered.
-    ::chmod((tmp / "d/locked").c_str(), 0711);
+    // One that may be entered but not read, by its owner too (0111): cd
+    // works, so the terminal is offered.
+    ::chmod((tmp / "d/locked").c_str(), 0111);
     r = quillfold_unprivileged(tmp, {"-l", "2", "--terminal=xterm", tmp / "d"});
+    bool listed = false;
     for (const PekNode& node : listed_directory(r.out).children) {
         if (node.key == "Submenu" && node.value == "locked") {
             EXPECT_EQ(labels(node), (std::vector<std::string>{"Terminal here", "Error opening dir", l[1]}));
+            listed = true;
         }
     }
+    EXPECT_TRUE(listed) << r.out;
 }
 
 // One that may be read but not entered (0644): its names are listed as

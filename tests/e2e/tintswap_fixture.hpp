@@ -34,6 +34,9 @@ protected:
         env["GTK_DATA_PREFIX"] = tmp / "prefix";
         env["GTK2_RC_FILES"] = std::nullopt;
         env["XDG_RUNTIME_DIR"] = tmp.mkdir("runtime");  // the switches' lock
+        // Mesa, which GTK 4 loads, takes its shader cache from here, else
+        // from the password file's home (not HOME).
+        env["XDG_CACHE_HOME"] = home + "/.cache";
     }
 
     // A theme whose windows have the background `colour`.
@@ -164,15 +167,16 @@ protected:
         return at == std::string::npos ? "" : out.substr(at + key.size(), out.find('"', at + key.size()) - at - key.size());
     }
 
-    // Waits (bounded) until the screen's manager publishes `name`.
+    // Waits (up to 30 s) until the screen's manager publishes `name`.
     bool publishes(const std::string& name, int screen = 0) const
     {
-        for (int i = 0; i < 250; ++i) {
-            if (published(screen) == name)
-                return true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (published(screen) != name) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return false;
+        return true;
     }
 
     // A manager started with the test's environment and `more`, serving

@@ -203,7 +203,7 @@ void PekwmSession::screenshot(const std::string& name) const
     RunOptions options;
     options.env["DISPLAY"] = mX.display();
     const std::string path = std::string(PEKWM_SHOTS_DIR) + "/pekwm-" + mVersion + "-" + name + ".png";
-    const std::string partial = path + ".part.png";
+    const std::string partial = path + "." + std::to_string(::getpid()) + ".part.png";  // ours alone
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (run({"import", "-window", "root", partial}, options).status == 0 &&
             run({"identify", partial}).status == 0 && ::rename(partial.c_str(), path.c_str()) == 0)

@@ -132,9 +132,18 @@ TEST_P(PekwmTintswap, AStartFileThatAlsoStartsXsettingsd)
     options.env["HOME"] = tmp.path();
     for (const auto& [name, value] : env)
         options.env[name] = value;
+    // Waits (bounded) until the screen's manager publishes the theme `name`.
+    auto publishes = [&](const std::string& name) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (run({"dump_xsettings"}, options).out.find("Net/ThemeName \"" + name + "\"") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    };
+    ASSERT_TRUE(publishes("Theirs")) << "xsettingsd did not start from PekWM's start file";
     RunResult pid;
-    for (int i = 0; i < 250 && run({"dump_xsettings"}, options).out.find("Theirs") == std::string::npos; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     // Ours: the one with this HOME (other tests run xsettingsd too).
     pid = run_shell("for p in $(pgrep -x xsettingsd); do tr '\\0' '\\n' < /proc/$p/environ 2>/dev/null | "
                     "grep -qx " + shell_quote("HOME=" + tmp.path()) + " && echo $p; done; true");
@@ -153,14 +162,11 @@ TEST_P(PekwmTintswap, AStartFileThatAlsoStartsXsettingsd)
     EXPECT_FALSE(std::filesystem::exists(tmp / "config/gtk-3.0/settings.ini"));
     EXPECT_EQ(run({"kill", "-0", xsettingsd}).status, 0) << "xsettingsd must live on";
 
+    // Once xsettingsd is gone, pekwm_sys takes the selection back (with no
+    // manager between, a pick would tell none): the pick then reaches it.
     run({"kill", xsettingsd});
-    std::string published;
-    for (int i = 0; i < 250 && published.find("Theirs") == std::string::npos; ++i) {
-        r = run({TINTSWAP_BIN, "--gtk3", "-s", "T2"}, options);
-        if (r.status == 0)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(publishes("Sys")) << "pekwm_sys did not take the selection back";
+    r = run({TINTSWAP_BIN, "--gtk3", "-s", "T2"}, options);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(run({"dump_xsettings"}, options).out.find("Net/ThemeName \"T2\""), std::string::npos);
     EXPECT_NE(read_file(tmp / ".pekwm/xsettings.save").find("\"sT2\""), std::string::npos);

@@ -8,10 +8,12 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 
 #include "pekwm_menu.hpp"
@@ -258,6 +260,24 @@ std::vector<std::string> icons_of(const std::string& menu_text, std::size_t& ent
     return icons;
 }
 
+// The entries of the one folder listed in the file `printed` so far; 0
+// while it is not whole.
+std::size_t entries_printed(const std::string& printed)
+{
+    std::vector<PekNode> items;
+    try {
+        items = parse_pekwm(read_file(printed));
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
+    if (items.size() != 1 || items[0].children.size() != 1)
+        return 0;
+    std::size_t entries = 0;
+    for (const PekNode& node : items[0].children[0].children)
+        entries += node.key == "Entry" || node.key == "Submenu";
+    return entries;
+}
+
 // The width of a PNG file, 0 when it is none.
 int png_width(const std::string& path)
 {
@@ -300,18 +320,28 @@ protected:
             << info.out << info.err;
     }
 
-    // Opens root item `item`'s folder, saves it as `name`, and returns it.
-    MenuPicture show(PekwmSession& pekwm, int item, const std::string& name)
+    // Opens root item `item`'s folder, saves it as `name` once a row is
+    // drawn for each entry printed in `printed` (PekWM maps a menu before
+    // it draws it), and returns it.
+    MenuPicture show(PekwmSession& pekwm, int item, const std::string& name, const std::string& printed)
     {
         pekwm.openMenu(item, {0});
-        pekwm.screenshot(name);
-        return MenuPicture(shot_path(build, name), top_menu(pekwm.display()));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (;;) {
+            pekwm.screenshot(name);
+            MenuPicture menu(shot_path(build, name), top_menu(pekwm.display()));
+            const std::size_t entries = entries_printed(printed);
+            if ((entries > 0 && menu.bands(0, menu.width()).size() >= entries) ||
+                std::chrono::steady_clock::now() > deadline)
+                return menu;
+        }
     }
 
-    // The plain listing, root item `item`: the layout the icons add to.
-    Plain plain(PekwmSession& pekwm, int item, const std::string& printed)
+    // The plain listing, root item `item`: the layout the icons add to;
+    // its picture named after `test` (tests run side by side).
+    Plain plain(PekwmSession& pekwm, int item, const std::string& printed, const std::string& test)
     {
-        MenuPicture menu = show(pekwm, item, "quillfold-type-icons-plain");
+        MenuPicture menu = show(pekwm, item, "quillfold-type-icons-" + test + "-plain", printed);
         pekwm.closeMenus();
         std::size_t entries = 0;
         icons_of(read_file(printed), entries);
@@ -346,13 +376,14 @@ TEST_P(PekwmTypeIcons, EveryEntryDrawsTheIconOfItsType)
         root.push_back({c.name, listing(c.options, dir, tmp / (c.name + ".menu"))});
     // Nested levels run with PekWM's environment: the home is PekWM's.
     PekwmSession pekwm(logged(build, tmp, log), tmp, root, {{"HOME", home}, {"XDG_CACHE_HOME", ""}});
-    const Plain reference = plain(pekwm, 0, tmp / "plain.menu");
+    const Plain reference = plain(pekwm, 0, tmp / "plain.menu", "every-entry");
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         const std::size_t logged_before = read_file(log).size();
-        MenuPicture menu = show(pekwm, static_cast<int>(i) + 1, "quillfold-type-icons-" + c.name);
+        MenuPicture menu = show(pekwm, static_cast<int>(i) + 1, "quillfold-type-icons-" + c.name,
+                                tmp / (c.name + ".menu"));
         pekwm.closeMenus();
 
         std::size_t entries = 0;
@@ -404,9 +435,9 @@ TEST_P(PekwmTypeIcons, DollarInTheCachePathLeavesItsIconsOut)
                            {{"plain", listing("", dir, run / "plain.menu")},
                             {c.name, listing("--type-icons --icon-theme=Papirus", dir, printed)}},
                            c.env);
-        const Plain reference = plain(pekwm, 0, run / "plain.menu");
+        const Plain reference = plain(pekwm, 0, run / "plain.menu", c.name);
         const std::size_t logged_before = read_file(log).size();
-        MenuPicture menu = show(pekwm, 1, "quillfold-type-icons-" + c.name);
+        MenuPicture menu = show(pekwm, 1, "quillfold-type-icons-" + c.name, printed);
         pekwm.closeMenus();
 
         std::size_t entries = 0;

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -108,4 +109,13 @@ XServer::XServer(int screens, bool tcp)
     if (number.empty())
         throw std::runtime_error("Xvfb did not start");
     mDisplay = ":" + number;
+}
+
+XServer::~XServer()
+{
+    mServer.reset();
+    if (!mAuthority.empty()) {
+        std::remove(mAuthority.c_str());
+        ::rmdir(mAuthority.substr(0, mAuthority.rfind('/')).c_str());
+    }
 }

@@ -43,6 +43,9 @@ public:
     // With `tcp`, it also listens on TCP (localhost:N) and lets in only
     // the clients that show the cookie in authority().
     explicit XServer(int screens = 1, bool tcp = false);
+    ~XServer();  // ends the server, and takes its cookie's folder away
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
     const std::string& display() const { return mDisplay; }
     const std::string& authority() const { return mAuthority; }
     pid_t pid() const { return mServer->pid(); }

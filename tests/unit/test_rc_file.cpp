@@ -31,6 +31,16 @@ bool is_link(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The seconds that a file written now is stamped with (what an edit by
+// hand gets): the file system's own clock, which is not CLOCK_REALTIME.
+time_t stamp_now(const TempDir& tmp)
+{
+    ::unlink((tmp / "stamp").c_str());
+    const std::string path = tmp.write("stamp", "");
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
 // replace_file's message, "" when it replaced the file.
 std::string replaced(const std::string& path, const std::string& content, FileTime time = FileTime::now)
 {
@@ -134,7 +144,7 @@ TEST(RcFile, EachReplaceMakesTheSecondsOfTheTimeGrow)
             ASSERT_EQ(replaced(name, "new " + std::to_string(i), FileTime::newer), "");
             ASSERT_EQ(::lstat(name.c_str(), &after), 0);
             EXPECT_GT(after.st_mtime, before.st_mtime) << name << " " << i;
-            EXPECT_LE(after.st_mtime, std::time(nullptr) + 1) << name << " " << i;
+            EXPECT_LE(after.st_mtime, stamp_now(tmp) + 1) << name << " " << i;
             before = after;
         }
     }
@@ -145,7 +155,7 @@ TEST(RcFile, EachReplaceMakesTheSecondsOfTheTimeGrow)
     ASSERT_EQ(replaced(rc, "back", FileTime::newer), "");
     struct stat st;
     ASSERT_EQ(::stat(rc.c_str(), &st), 0);
-    EXPECT_LE(st.st_mtime, std::time(nullptr) + 1);
+    EXPECT_LE(st.st_mtime, stamp_now(tmp) + 1);
 }
 
 // As root, for another user: the new file is that user's, with the old
