@@ -110,6 +110,11 @@ CurrentLook current_look()
     CurrentLook look;
     look.gtkTheme = gtk_setting(HomePath, "gtk-theme-name");
     look.iconTheme = gtk_setting(HomePath, "gtk-icon-theme-name");
+    // Unset, GTK 3 shows its defaults: Adwaita for both.
+    if (look.gtkTheme.empty())
+        look.gtkTheme = kGtkDefaultTheme;
+    if (look.iconTheme.empty())
+        look.iconTheme = kGtkDefaultTheme;
     look.cursorTheme = gtk_ini_setting(HomePath, "gtk-cursor-theme-name");
     if (look.cursorTheme.empty())
         look.cursorTheme = default_cursor_theme();

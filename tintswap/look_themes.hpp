@@ -22,7 +22,7 @@ enum class Scheme { default_, dark, light };
 
 // What the settings say now: "" for a theme none names.
 struct CurrentLook {
-    std::string gtkTheme;    // gtk-theme-name of settings.ini, else ~/.gtkrc-2.0
+    std::string gtkTheme;    // gtk-theme-name of settings.ini, else ~/.gtkrc-2.0, else GTK's Adwaita
     std::string iconTheme;   // gtk-icon-theme-name, the same way
     std::string cursorTheme; // gtk-cursor-theme-name, else ~/.icons/default/index.theme's Inherits
     Scheme scheme = Scheme::default_;  // gtk-application-prefer-dark-theme of settings.ini

@@ -171,8 +171,7 @@ std::string shown_theme(XRefresh& display)
     std::string published;
     if (owner != 0 && display.publishedTheme(owner, published) && !published.empty())
         return published;
-    const std::string set = current_look().gtkTheme;
-    return set.empty() ? kGtkDefaultTheme : set;
+    return current_look().gtkTheme;
 }
 
 const char kAdwaitaDark[] = "Adwaita-dark";

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "pekwm_menu.hpp"
 #include "quote.hpp"
 #include "tintswap_fixture.hpp"
 
@@ -151,8 +152,47 @@ TEST_F(Builtin, GtksOwnThemesAreListedOnce)
     EXPECT_EQ(r.err, "tintswap: no theme named 'HighContrast' in " + system + " or " + user +
                          " ('HighContrast' is built into GTK 3 and 4: pick it with --gtk3); nothing changed\n");
     const std::string look = tintswap({"--look"}).out;
-    for (const std::string& name : builtin)
-        EXPECT_EQ(action(look, name), self() + " --gtk3 -s '" + name + "'") << look;
+    for (const std::string& name : builtin)  // Adwaita marked: nothing is set
+        EXPECT_EQ(action(look, name == "Adwaita" ? name + " \xe2\x9c\x93" : name), self() + " --gtk3 -s '" + name + "'")
+            << look;
+}
+
+// Nothing set, the look menu marks what GTK 3 shows then: Adwaita, among
+// the themes and among the icon themes.
+TEST_F(Builtin, TheUntouchedLookMenuMarksGtksDefaults)
+{
+    for (const char* name : {"Adwaita", "Other"}) {
+        const std::filesystem::path icons = std::filesystem::path(tmp / "prefix/share/icons") / name;
+        std::filesystem::create_directories(icons / "16x16/apps");
+        std::ofstream(icons / "index.theme") << "[Icon Theme]\nName=" << name << "\nDirectories=16x16/apps\n\n"
+                                             << "[16x16/apps]\nSize=16\n";
+    }
+    theme3(user, "Red", kRed3);
+    const std::string check = " \xe2\x9c\x93";
+    // The labels of the --look menu: submenu ("" for the top) to labels.
+    auto look_labels = [this] {
+        std::map<std::string, std::vector<std::string>> labels;
+        const std::vector<PekNode> items = parse_pekwm(tintswap({"--look"}).out);
+        for (const PekNode& item : items.front().children) {
+            if (item.key == "Submenu") {
+                for (const PekNode* entry : all_entries(item.children))
+                    labels[item.value].push_back(entry->value);
+            } else if (item.key == "Entry") {
+                labels[""].push_back(item.value);
+            }
+        }
+        return labels;
+    };
+    auto labels = look_labels();
+    using Labels = std::vector<std::string>;
+    EXPECT_EQ(labels[""], (Labels{"Adwaita" + check, "HighContrast", "HighContrastInverse", "Red"}));
+    EXPECT_EQ(labels["Icons"], (Labels{"Adwaita" + check, "Other"}));
+    // Once set, the setting is the current one.
+    std::filesystem::create_directories(config + "/gtk-3.0");
+    std::ofstream(config + "/gtk-3.0/settings.ini") << "[Settings]\ngtk-theme-name=Red\ngtk-icon-theme-name=Other\n";
+    labels = look_labels();
+    EXPECT_EQ(labels[""], (Labels{"Adwaita", "HighContrast", "HighContrastInverse", "Red" + check}));
+    EXPECT_EQ(labels["Icons"], (Labels{"Adwaita", "Other" + check}));
 }
 
 // After another theme, the Adwaita entry of the real --gtk3 menu takes a

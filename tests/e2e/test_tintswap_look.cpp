@@ -371,7 +371,8 @@ TEST_F(RealLook, ListsAndMenusOfTheRealThemes)
     theme3(user, "Plain", kRed3);
     EXPECT_EQ(tintswap({"--icons", "--no-menu"}).out, "Adwaita\nPapirus\nPapirus-Dark\n");
     EXPECT_EQ(tintswap({"--cursors", "--no-menu"}).out, "Adwaita\nDMZ-Black\nDMZ-White\n");
-    EXPECT_EQ(marked(tintswap({"--look"}).out), std::vector<std::string>{"The theme's own"});
+    // Nothing set yet: what GTK 3 shows then, Adwaita's icons and theme.
+    EXPECT_EQ(marked(tintswap({"--look"}).out), (std::vector<std::string>{"Adwaita", "The theme's own", "Adwaita"}));
 
     for (const std::vector<std::string>& pick : std::vector<std::vector<std::string>>{
              {"--gtk3", "-s", "Plain"}, {"--icons", "-s", "Papirus-Dark"}, {"--cursors", "-s", "DMZ-Black"},
