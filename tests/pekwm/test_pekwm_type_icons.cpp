@@ -322,8 +322,10 @@ protected:
 
     // Opens root item `item`'s folder, saves it as `name` once a row is
     // drawn for each entry printed in `printed` (PekWM maps a menu before
-    // it draws it), and returns it.
-    MenuPicture show(PekwmSession& pekwm, int item, const std::string& name, const std::string& printed)
+    // it draws it), and returns it. The rows are counted from column
+    // `from` on: icons of rows next to each other may touch.
+    MenuPicture show(PekwmSession& pekwm, int item, const std::string& name, const std::string& printed,
+                     int from = 0)
     {
         pekwm.openMenu(item, {0});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -331,7 +333,7 @@ protected:
             pekwm.screenshot(name);
             MenuPicture menu(shot_path(build, name), top_menu(pekwm.display()));
             const std::size_t entries = entries_printed(printed);
-            if ((entries > 0 && menu.bands(0, menu.width()).size() >= entries) ||
+            if ((entries > 0 && menu.bands(from, menu.width()).size() >= entries) ||
                 std::chrono::steady_clock::now() > deadline)
                 return menu;
         }
@@ -383,7 +385,7 @@ TEST_P(PekwmTypeIcons, EveryEntryDrawsTheIconOfItsType)
         SCOPED_TRACE(c.name);
         const std::size_t logged_before = read_file(log).size();
         MenuPicture menu = show(pekwm, static_cast<int>(i) + 1, "quillfold-type-icons-" + c.name,
-                                tmp / (c.name + ".menu"));
+                                tmp / (c.name + ".menu"), reference.labelLeft + kDrawnIcon);
         pekwm.closeMenus();
 
         std::size_t entries = 0;
