@@ -250,26 +250,14 @@ TEST_F(Builtin, PickingAdwaitaTakesRunningProgramsBack)
 TEST_F(Builtin, DarkAndLightOnTheUntouchedHome)
 {
     NEEDS_GTK3_ONLY();
-    if (std::string(ADW_PROBE_BIN).empty())
-        GTEST_SKIP() << "libadwaita (libadwaita-1-dev) is needed for a libadwaita program";
-    if (run({"sh", "-c", "command -v dbus-run-session && command -v gsettings && test -x "
-                         "/usr/libexec/dconf-service"}).status != 0)
-        GTEST_SKIP() << "dbus-run-session (dbus), gsettings and dconf-service (dconf-service) are needed";
+    NEEDS_ADWAITA_SESSION();
     auto manager = xsettingsd();
     const std::string light = colour_of("Adwaita"), dark = colour_of("Adwaita:dark");
     ASSERT_NE(light, dark);
 
-    RunOptions options;
-    options.env = env;
-    options.env["GSK_RENDERER"] = "cairo";
-    options.env["NO_AT_BRIDGE"] = "1";
-    Background session({"dbus-run-session", "--", "sh", "-c",
-                        "printf 'bus %s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec " + shell_quote(ADW_PROBE_BIN)},
-                       options);
-    const std::string bus = session.waitForLine([](const std::string& l) { return l.rfind("bus ", 0) == 0; });
-    ASSERT_FALSE(bus.empty());
-    env["DBUS_SESSION_BUS_ADDRESS"] = bus.substr(4);
-    ASSERT_EQ(session.waitForLine([](const std::string& l) { return l.rfind("dark=", 0) == 0; }), "dark=0");
+    const std::unique_ptr<Background> session = adwaita_session();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_EQ(session->waitForLine([](const std::string& l) { return l.rfind("dark=", 0) == 0; }), "dark=0");
     Probe gtk3(env, x.display(), GTK3_PROBE_BIN);
     ASSERT_TRUE(gtk3.mapped);
     EXPECT_EQ(gtk3.start, "bg " + light);
@@ -279,7 +267,7 @@ TEST_F(Builtin, DarkAndLightOnTheUntouchedHome)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("not switched"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("no GTK theme is set"), std::string::npos) << r.err;
-    EXPECT_EQ(session.waitForLine([](const std::string& l) { return l == "dark=1"; }), "dark=1");
+    EXPECT_EQ(session->waitForLine([](const std::string& l) { return l == "dark=1"; }), "dark=1");
     EXPECT_TRUE(gtk3.shows(dark));
     EXPECT_EQ(published(), "Adwaita-dark");
     EXPECT_TRUE(std::filesystem::exists(made));
@@ -290,7 +278,7 @@ TEST_F(Builtin, DarkAndLightOnTheUntouchedHome)
 
     r = tintswap({"--scheme=light"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(session.waitForLine([](const std::string& l) { return l == "dark=0"; }), "dark=0");
+    EXPECT_EQ(session->waitForLine([](const std::string& l) { return l == "dark=0"; }), "dark=0");
     EXPECT_TRUE(gtk3.shows(light));
     EXPECT_EQ(published(), "Adwaita");
     // Dark again: the folder made the first time is used as it is.

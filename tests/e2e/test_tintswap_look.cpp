@@ -303,29 +303,17 @@ TEST_F(RealLook, QtFollowsAndNoSessionBusIsSaid)
 // variant through xsettingsd.
 TEST_F(RealLook, LibadwaitaAndGtk3FollowDarkAndLight)
 {
-    if (std::string(ADW_PROBE_BIN).empty())
-        GTEST_SKIP() << "libadwaita (libadwaita-1-dev) is needed for a libadwaita program";
     NEEDS_LOOK_PROBE();
-    if (run({"sh", "-c", "command -v dbus-run-session && command -v gsettings && test -x "
-                         "/usr/libexec/dconf-service"}).status != 0)
-        GTEST_SKIP() << "dbus-run-session (dbus), gsettings and dconf-service (dconf-service) are needed";
+    NEEDS_ADWAITA_SESSION();
     theme3(user, "Plain", kRed3);
     theme3(user, "Plain-dark", kBlue3);
     auto manager = xsettingsd("Net/ThemeName \"Old\"\n");
     RunResult r = tintswap({"--gtk3", "-s", "Plain"});
     ASSERT_EQ(r.status, 0) << r.err;
 
-    RunOptions options;
-    options.env = env;
-    options.env["GSK_RENDERER"] = "cairo";
-    options.env["NO_AT_BRIDGE"] = "1";
-    Background session({"dbus-run-session", "--", "sh", "-c",
-                        "printf 'bus %s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec " + shell_quote(ADW_PROBE_BIN)},
-                       options);
-    const std::string bus = session.waitForLine([](const std::string& l) { return l.rfind("bus ", 0) == 0; });
-    ASSERT_FALSE(bus.empty());
-    env["DBUS_SESSION_BUS_ADDRESS"] = bus.substr(4);
-    ASSERT_EQ(session.waitForLine([](const std::string& l) { return l.rfind("dark=", 0) == 0; }), "dark=0");
+    const std::unique_ptr<Background> session = adwaita_session();
+    ASSERT_FALSE(::testing::Test::HasFailure());
+    ASSERT_EQ(session->waitForLine([](const std::string& l) { return l.rfind("dark=", 0) == 0; }), "dark=0");
     Probe gtk3(env, x.display(), GTK3_PROBE_BIN);
     ASSERT_TRUE(gtk3.mapped);
     EXPECT_EQ(gtk3.start, std::string("bg ") + kRed3);
@@ -348,7 +336,7 @@ TEST_F(RealLook, LibadwaitaAndGtk3FollowDarkAndLight)
         r = tintswap({std::string("--scheme=") + step.scheme});
         EXPECT_EQ(r.status, 0) << step.scheme << ": " << r.err;
         EXPECT_EQ(r.err.find("not switched"), std::string::npos) << step.scheme << ": " << r.err;
-        EXPECT_EQ(session.waitForLine([&](const std::string& l) { return l == step.adwaita; }), step.adwaita)
+        EXPECT_EQ(session->waitForLine([&](const std::string& l) { return l == step.adwaita; }), step.adwaita)
             << step.scheme;
         EXPECT_TRUE(gtk3.shows(step.colour)) << step.scheme;
         EXPECT_EQ(xsetting("Net/ThemeName"), step.theme) << step.scheme;

@@ -15,6 +15,7 @@
 
 #include "background.hpp"
 #include "process.hpp"
+#include "quote.hpp"
 #include "tempdir.hpp"
 
 inline const std::string kMarker = "\n###-- Added by tintswap don't change anything before this line";
@@ -127,6 +128,14 @@ inline const char kBlue[] = "#00000000ffff";
 inline const char kGreen[] = "#0000ffff0000";
 
 
+// A libadwaita program, a session bus of its own and dconf behind it.
+#define NEEDS_ADWAITA_SESSION()                                                                           \
+    if (std::string(ADW_PROBE_BIN).empty())                                                               \
+        GTEST_SKIP() << "libadwaita (libadwaita-1-dev) is needed for a libadwaita program";               \
+    if (run({"sh", "-c", "command -v dbus-run-session && command -v gsettings && test -x "                \
+                         "/usr/libexec/dconf-service"}).status != 0)                                      \
+    GTEST_SKIP() << "dbus-run-session (dbus), gsettings and dconf-service (dconf-service) are needed"
+
 #define NEEDS_GTK3_PROBE()                                                                              \
     if (std::string(GTK3_PROBE_BIN).empty() || std::string(GTK_PROBE_BIN).empty())                     \
     GTEST_SKIP() << "GTK 3 and GTK+ 2.0 (libgtk-3-dev, libgtk2.0-dev) are needed for programs that show the switch"
@@ -192,6 +201,27 @@ protected:
         auto process = std::make_unique<Background>(argv, options);
         EXPECT_TRUE(publishes(theme, screen)) << argv[0] << " does not serve";
         return process;
+    }
+
+    // The libadwaita probe on a session bus of its own (dconf), which is
+    // put in `env` for the programs started after it; it prints "dark=0"
+    // or "dark=1" as its colours change.
+    std::unique_ptr<Background> adwaita_session()
+    {
+        RunOptions options;
+        options.env = env;
+        options.env["GSK_RENDERER"] = "cairo";
+        options.env["NO_AT_BRIDGE"] = "1";
+        auto session = std::make_unique<Background>(
+            std::vector<std::string>{"dbus-run-session", "--", "sh", "-c",
+                                     "printf 'bus %s\\n' \"$DBUS_SESSION_BUS_ADDRESS\"; exec " +
+                                         shell_quote(ADW_PROBE_BIN)},
+            options);
+        const std::string bus = session->waitForLine([](const std::string& l) { return l.rfind("bus ", 0) == 0; });
+        EXPECT_FALSE(bus.empty()) << "dbus-run-session named no bus";
+        if (!bus.empty())
+            env["DBUS_SESSION_BUS_ADDRESS"] = bus.substr(4);
+        return session;
     }
 
     std::string config;
