@@ -293,11 +293,12 @@ std::string trusted_cache_folder(const std::string& home, bool make, std::string
 {
     std::string base = xdg_cache_home(home);
     Walk found = walk(base, reason);
-    if (found == Walk::missing && make && ::mkdir(base.c_str(), 0700) == 0)
+    // A run beside this one may make it first.
+    if (found == Walk::missing && make && (::mkdir(base.c_str(), 0700) == 0 || errno == EEXIST))
         found = walk(base, reason);
     if (found == Walk::linked) {
         char* resolved = ::realpath(base.c_str(), nullptr);
-        if (resolved == nullptr && errno == ENOENT && make && ::mkdir(base.c_str(), 0700) == 0)
+        if (resolved == nullptr && errno == ENOENT && make && (::mkdir(base.c_str(), 0700) == 0 || errno == EEXIST))
             resolved = ::realpath(base.c_str(), nullptr);
         if (resolved == nullptr) {
             reason = base + ": " + std::strerror(errno);

@@ -2,11 +2,13 @@
 // Copyright (C) 2026 The quillfold developers
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "cache_file.hpp"
@@ -292,6 +294,34 @@ TEST(CacheFolder, TrustedOnlyWhenTheUsersAlone)
     std::string reason;
     EXPECT_EQ(trusted_cache_folder(tmp / "home", false, reason), "");
     EXPECT_FALSE(::access((tmp / "missing").c_str(), F_OK) == 0) << "made without `make`";
+}
+
+// Runs started at once on a home with no cache folder yet each make it or
+// find it made by another: every one of them uses it.
+TEST(CacheFolder, RunsSideBySideAllTrustTheFolderOneOfThemMade)
+{
+    for (int round = 0; round < 50; ++round) {
+        TempDir tmp;
+        const CacheHomeSet set(tmp / "cache");
+        std::atomic<int> ready{0};
+        std::vector<std::string> folders(12);
+        std::vector<std::thread> runs;
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            runs.emplace_back([&, i] {
+                ++ready;
+                while (ready < static_cast<int>(folders.size())) {
+                }
+                std::string reason;
+                folders[i] = trusted_cache_folder(tmp / "home", true, reason);
+                if (folders[i].empty())
+                    folders[i] = "refused: " + reason;
+            });
+        }
+        for (std::thread& run : runs)
+            run.join();
+        for (const std::string& folder : folders)
+            ASSERT_EQ(folder, real(tmp / "cache") + "/quillfold") << "round " << round;
+    }
 }
 
 // An index that another user may have written, or a link to one, is not
