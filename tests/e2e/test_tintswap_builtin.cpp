@@ -169,28 +169,14 @@ TEST_F(Builtin, TheUntouchedLookMenuMarksGtksDefaults)
     }
     theme3(user, "Red", kRed3);
     const std::string check = " \xe2\x9c\x93";
-    // The labels of the --look menu: submenu ("" for the top) to labels.
-    auto look_labels = [this] {
-        std::map<std::string, std::vector<std::string>> labels;
-        const std::vector<PekNode> items = parse_pekwm(tintswap({"--look"}).out);
-        for (const PekNode& item : items.front().children) {
-            if (item.key == "Submenu") {
-                for (const PekNode* entry : all_entries(item.children))
-                    labels[item.value].push_back(entry->value);
-            } else if (item.key == "Entry") {
-                labels[""].push_back(item.value);
-            }
-        }
-        return labels;
-    };
-    auto labels = look_labels();
+    auto labels = look_labels(tintswap({"--look"}).out);
     using Labels = std::vector<std::string>;
     EXPECT_EQ(labels[""], (Labels{"Adwaita" + check, "HighContrast", "HighContrastInverse", "Red"}));
     EXPECT_EQ(labels["Icons"], (Labels{"Adwaita" + check, "Other"}));
     // Once set, the setting is the current one.
     std::filesystem::create_directories(config + "/gtk-3.0");
     std::ofstream(config + "/gtk-3.0/settings.ini") << "[Settings]\ngtk-theme-name=Red\ngtk-icon-theme-name=Other\n";
-    labels = look_labels();
+    labels = look_labels(tintswap({"--look"}).out);
     EXPECT_EQ(labels[""], (Labels{"Adwaita", "HighContrast", "HighContrastInverse", "Red" + check}));
     EXPECT_EQ(labels["Icons"], (Labels{"Adwaita", "Other" + check}));
 }

@@ -485,16 +485,7 @@ TEST_F(LookHome, TheLookMenuMarksAndPicksExactly)
         EXPECT_EQ(execs, 1u) << calls;
         EXPECT_EQ(calls.find("connect("), std::string::npos) << calls;
     }
-    std::vector<PekNode> items = parse_pekwm(menu.out);
-    std::map<std::string, std::vector<std::string>> labels;  // submenu ("" for the top) to labels
-    for (const PekNode& item : items.front().children) {
-        if (item.key == "Submenu") {
-            for (const PekNode* entry : all_entries(item.children))
-                labels[item.value].push_back(entry->value);
-        } else if (item.key == "Entry") {
-            labels[""].push_back(item.value);
-        }
-    }
+    std::map<std::string, std::vector<std::string>> labels = look_labels(menu.out);
     using Labels = std::vector<std::string>;
     EXPECT_EQ(labels["Icons"], (Labels{"NewIcons" + kCheck, "OldIcons", kHard})) << menu.out;
     EXPECT_EQ(labels["Cursors"], (Labels{"NewCursors", "OldCursors" + kCheck, kHard})) << menu.out;

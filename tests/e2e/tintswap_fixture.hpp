@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "background.hpp"
+#include "pekwm_menu.hpp"
 #include "process.hpp"
 #include "quote.hpp"
 #include "tempdir.hpp"
@@ -127,6 +128,22 @@ inline const char kRed[] = "#ffff00000000";
 inline const char kBlue[] = "#00000000ffff";
 inline const char kGreen[] = "#0000ffff0000";
 
+
+// The labels of a look menu's entries: submenu ("" for the top) to labels.
+inline std::map<std::string, std::vector<std::string>> look_labels(const std::string& menu)
+{
+    std::map<std::string, std::vector<std::string>> labels;
+    const std::vector<PekNode> items = parse_pekwm(menu);
+    for (const PekNode& item : items.front().children) {
+        if (item.key == "Submenu") {
+            for (const PekNode* entry : all_entries(item.children))
+                labels[item.value].push_back(entry->value);
+        } else if (item.key == "Entry") {
+            labels[""].push_back(item.value);
+        }
+    }
+    return labels;
+}
 
 // A libadwaita program, a session bus of its own and dconf behind it.
 #define NEEDS_ADWAITA_SESSION()                                                                           \
