@@ -60,10 +60,12 @@ escape() { local s=${1//%/%25}; s=${s//\//%2F}; printf '%s' "${s//@/%40}"; }
 normalize() {  # sets prefix, destdir, manifest
     [[ $prefix = /* ]] || die "PREFIX=$prefix: not an absolute path"
     [[ $prefix$destdir != *$'\n'* ]] || die "PREFIX or DESTDIR holds a newline"
-    while [[ $prefix = */ && $prefix != / ]]; do prefix=${prefix%/}; done
+    # "." and ".." taken away as cmake does, so that a folder named by
+    # another spelling is known for what it is.
+    prefix=$(realpath -m -s -- "$prefix")
     if [ -n "$destdir" ]; then
-        [[ $destdir = /* ]] || destdir=$PWD/$destdir
-        while [[ $destdir = */ ]]; do destdir=${destdir%/}; done
+        destdir=$(realpath -m -s -- "$destdir")
+        [ "$destdir" != / ] || destdir=""
     fi
     manifests=$build/install-manifests
     manifest=$manifests/$(escape "$prefix")${destdir:+@$(escape "$destdir")}.txt
@@ -73,7 +75,14 @@ normalize() {  # sets prefix, destdir, manifest
 files_of() { [ ! -f "$1" ] || sed -n 's/^file //p' "$1"; }    # SHA256 PATH
 dirs_of() { [ ! -f "$1" ] || sed -n 's/^dir //p' "$1"; }      # PATH
 has_file() { [ -e "$1" ] && awk -v p="$2" '$1 == "file" && substr($0, 71) == p { f = 1 } END { exit !f }' "$1"; }
-other_manifests() { [ ! -d "$manifests" ] || find "$manifests" -maxdepth 1 -name '*.txt' ! -path "$manifest"; }
+other_manifests() {
+    local m
+    [ -d "$manifests" ] || return 0
+    for m in "$manifests"/*.txt; do
+        [ -f "$m" ] && [ "$m" != "$manifest" ] && printf '%s\n' "$m"
+    done
+    return 0
+}
 sum_of() { sha256sum <"$1" | cut -d' ' -f1; }
 # The first of the manifests given (on stdin) that lists the line.
 listing() {  # listing LINE
@@ -100,14 +109,23 @@ owner_of() {  # owner_of PATH SUM_NOW
     fi
 }
 
-install_files() {
-    local rel path sum now conflicts="" made=() keep_dirs="" new_files="" d
+# What this build installs into PREFIX, put in a new folder $stage.
+make_stage() {
+    local had_manifest=0
     [ -x "$build/quillfold/quillfold" ] || die "nothing is built in $build"
+    [ ! -e "$build/install_manifest.txt" ] || had_manifest=1
     stage=$(mktemp -d)  # global: the trap reads it
     trap 'rm -rf "$stage"' EXIT
     DESTDIR=$stage cmake --install "$build" --prefix "$prefix" --strip >"$stage.log" 2>&1 ||
         { cat "$stage.log" >&2; rm -f "$stage.log"; die "cmake --install into a stage failed"; }
     rm -f "$stage.log"
+    # cmake's own list of the stage: not left in the checkout (as root's).
+    [ "$had_manifest" = 1 ] || rm -f "$build/install_manifest.txt"
+}
+
+install_files() {
+    local rel path sum now conflicts="" made=() keep_dirs="" new_files="" d other tmp
+    make_stage
 
     # Folders: those missing are made, and ours; those that one of our
     # installs made stay ours; a link to a folder is followed, and not ours.
@@ -134,8 +152,12 @@ install_files() {
             conflicts+="  $path: there already, and not a plain file"$'\n'
         elif [ -e "$path" ]; then
             now=$(sum_of "$path")
+            if other=$(other_manifests | listing "file $now $path"); then
+                [ "$now" = "$sum" ] && continue
+                conflicts+="  $path: there already, and the install $(pair_of "$other") has it as it is"$'\n'
+                continue
+            fi
             [ -f "$manifest" ] && grep -qxF -- "file $now $path" "$manifest" && continue
-            [ "$now" = "$sum" ] && other_manifests | listing "file $now $path" >/dev/null && continue
             conflicts+="  $path: there already, and $(owner_of "$path" "$now")"$'\n'
         fi
     done < <(cd "$stage" && find . -type f | sed 's/^\.//' | sort)
@@ -161,41 +183,83 @@ install_files() {
     chown --reference="$build" "$manifests" "$manifest" 2>/dev/null || true
 
     if [ ${#made[@]} -gt 0 ]; then
-        printf '%s\n' "${made[@]}" | sort | while IFS= read -r d; do [ -d "$d" ] || mkdir -m 755 -- "$d"; done
+        printf '%s\n' "${made[@]}" | sort | while IFS= read -r d; do
+            [ -d "$d" ] || mkdir -p -m 755 -- "$d" || die "could not make the folder $d"
+        done
     fi
+    # Each file written to a new file of this run's own (never a name that
+    # is there already, as a link), then renamed over the old one.
     while IFS= read -r rel; do
         path=$destdir$rel
-        cp -P --preserve=mode,timestamps -- "$stage$rel" "$path.qf-new" && mv -f -- "$path.qf-new" "$path"
+        tmp=$(mktemp -- "$path.qf-new.XXXXXX") || die "could not write in ${path%/*}"
+        if ! { cp --preserve=mode,timestamps -- "$stage$rel" "$tmp" && mv -f -T -- "$tmp" "$path"; }; then
+            rm -f -- "$tmp"
+            die "could not install $path (what was installed before it is recorded in $manifest)"
+        fi
         echo "installed $path"
     done < <(cd "$stage" && find . -type f | sed 's/^\.//' | sort)
     echo "Recorded in $manifest (make uninstall${destdir:+ DESTDIR=$destdir} PREFIX=$prefix takes it away)"
 }
 
+# Whether PATH is one this build installs, or a folder above DESTDIR's:
+# a record names no other (it may have been edited).
+installs_there() {  # installs_there PATH
+    local rel
+    if [ -n "$destdir" ]; then
+        # DESTDIR itself and the folders above it that an install made
+        if [ "$1" = "$destdir" ] || [[ $destdir = "$1"/* ]]; then return 0; fi
+        [[ $1 = "$destdir"/* ]] || return 1
+        rel=${1#"$destdir"}
+    else
+        rel=$1
+    fi
+    [ -e "$stage$rel" ]
+}
+
 uninstall_files() {
-    local sum path left="" other
+    local sum path left="" other pkg failed=0 kept=""
     if [ ! -f "$manifest" ]; then
         echo "make uninstall: no install into PREFIX=$prefix DESTDIR=$destdir is recorded in $manifests" >&2
         other_manifests | while IFS= read -r m; do echo "  recorded: $(pair_of "$m")" >&2; done
         exit 1
     fi
+    make_stage
     while IFS=' ' read -r sum path; do
-        if [ ! -f "$path" ] || [ -L "$path" ]; then
+        if ! installs_there "$path"; then
+            echo "kept $path: this build installs no such file there"
+        elif [ ! -f "$path" ] || [ -L "$path" ]; then
             echo "gone already: $path"
         elif [ "$(sum_of "$path")" != "$sum" ]; then
             echo "kept $path: it changed since it was installed"
         elif other=$(other_manifests | listing "file $sum $path"); then
             echo "kept $path: the install $(pair_of "$other") has it too"
+        elif [ -z "$destdir" ] && command -v dpkg-query >/dev/null &&
+            pkg=$(dpkg-query -S "$path" 2>/dev/null | sed -n '1s/: .*//p') && [ -n "$pkg" ]; then
+            echo "kept $path: it belongs to the Debian package $pkg now"
+        elif rm -f -- "$path" && [ ! -e "$path" ]; then
+            echo "removed $path"
         else
-            rm -f -- "$path" && echo "removed $path"
+            failed=1
+            kept+="file $sum $path"$'\n'
         fi
     done < <(files_of "$manifest")
     # Deepest first; a folder that holds another's files stays.
     while IFS= read -r path; do
-        if [ -d "$path" ] && ! [ -L "$path" ]; then
-            rmdir -- "$path" 2>/dev/null && echo "removed $path/" || left+="  $path"$'\n'
+        if [ -d "$path" ] && ! [ -L "$path" ] && installs_there "$path"; then
+            if rmdir -- "$path" 2>/dev/null; then
+                echo "removed $path/"
+            else
+                left+="  $path"$'\n'
+                kept+="dir $path"$'\n'
+            fi
         fi
     done < <(dirs_of "$manifest" | sort -r)
     [ -z "$left" ] || printf 'kept these folders, which hold files not ours:\n%s' "$left"
+    if [ "$failed" = 1 ]; then
+        # What could not be removed stays recorded, for a later uninstall.
+        { sed -n 1p "$manifest"; printf '%s' "$kept"; } >"$manifest.new" && mv -f -- "$manifest.new" "$manifest"
+        die "some files could not be removed (see above); they stay recorded in $manifest"
+    fi
     rm -f -- "$manifest"
 }
 

@@ -151,4 +151,40 @@ if [ "$(id -u)" = 0 ]; then
         [ ! -e "$work/prefix" ] || fail "sudo make install of a stale build installed"
     fi
 fi
+
+# Hostile places: a link at the name an older install wrote through, a
+# DESTDIR spelt with "..", a PREFIX with glob characters, a record edited
+# to name a file outside: nothing but the install's own is written or
+# removed, and each uninstall takes its install away whole.
+mkdir -p "$work/h/usr/bin"
+echo keep >"$work/victim"
+ln -s "$work/victim" "$work/h/usr/bin/quillfold.qf-new"
+mk install "$work/h" /usr || { cat "$work/log"; fail "make install beside a link failed"; }
+expect_eq "the file behind the link" "$(cat "$work/victim")" "keep"
+[ -f "$work/h/usr/bin/quillfold" ] && [ ! -L "$work/h/usr/bin/quillfold" ] || fail "quillfold installed as a link"
+mk uninstall "$work/h" /usr || { cat "$work/log"; fail "make uninstall beside a link failed"; }
+[ -L "$work/h/usr/bin/quillfold.qf-new" ] || fail "the link that is not ours was removed"
+rm -rf "${work:?}/h"
+
+mkdir "$work/existing"
+mk install "$work/nx/../existing" /usr || { cat "$work/log"; fail "make install into a DESTDIR with .. failed"; }
+mk uninstall "$work/existing" /usr || { cat "$work/log"; fail "make uninstall by the other spelling failed"; }
+[ -d "$work/existing" ] || fail "the folder that was there was removed"
+expect_eq "left in the DESTDIR spelt with .." "$(tree_of "$work/existing")" ""
+[ ! -e "$work/nx" ] || fail "$work/nx was made"
+
+mk install "$work/g" '/opt/q[1]' || { cat "$work/log"; fail "make install into a PREFIX with [ failed"; }
+mk uninstall "$work/g" '/opt/q[1]' || { cat "$work/log"; fail "make uninstall of a PREFIX with [ failed"; }
+[ ! -e "$work/g" ] || fail "left after the uninstall of a PREFIX with [: $(tree_of "$work/g")"
+
+mk install "$work/e" /usr || { cat "$work/log"; fail "make install failed"; }
+mkdir -p "$work/outside/empty"
+echo precious >"$work/outside/precious"
+record=$(grep -lxF "# installed from quillfold's build: PREFIX=/usr DESTDIR=$work/e" "$build"/install-manifests/*.txt)
+printf 'file %s %s\n' "$(sha256sum <"$work/outside/precious" | cut -d' ' -f1)" "$work/outside/precious" >>"$record"
+printf 'dir %s\n' "$work/outside/empty" "$work/e/../outside" >>"$record"
+mk uninstall "$work/e" /usr || { cat "$work/log"; fail "make uninstall of an edited record failed"; }
+[ -f "$work/outside/precious" ] && [ -d "$work/outside/empty" ] || fail "an edited record removed what is not the install's"
+[ ! -e "$work/e" ] || fail "left after the uninstall of an edited record: $(tree_of "$work/e")"
+
 finish
