@@ -2,6 +2,7 @@
 // Copyright (C) 2026 The quillfold developers
 #include "icon_cache.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -33,7 +34,8 @@ std::unique_ptr<IconCache> IconCache::open(const std::string& folder)
     struct stat folderState, cacheState;
     if (::stat(folder.c_str(), &folderState) != 0)
         return nullptr;
-    const int fd = ::open(path_join(folder, "icon-theme.cache").c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO in its place must not hold the run.
+    const int fd = ::open(path_join(folder, "icon-theme.cache").c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return nullptr;
     void* map = MAP_FAILED;
@@ -87,12 +89,14 @@ bool IconCache::read32(std::size_t at, std::uint32_t& value) const
     return true;
 }
 
-// A NUL-ended string that begins at `at` and ends inside the data.
+// A NUL-ended string that begins at `at` and ends inside the data, of at
+// most kLongestText bytes: names and folders are short, and a cache made
+// to have every one run on for megabytes would make each read cost that.
 bool IconCache::text(std::size_t at, std::string_view& value) const
 {
     if (at >= mSize)
         return fail();
-    const void* end = std::memchr(mData + at, '\0', mSize - at);
+    const void* end = std::memchr(mData + at, '\0', std::min(mSize - at, kLongestText + 1));
     if (end == nullptr)
         return fail();
     value = std::string_view(mData + at, static_cast<std::size_t>(static_cast<const char*>(end) - (mData + at)));
@@ -115,7 +119,8 @@ void IconCache::parse()
         fail();
         return;
     }
-    if (!read32(list, count) || (mSize - list - 4) / 4 < count) {
+    // Images name their directory in 16 bits.
+    if (!read32(list, count) || (mSize - list - 4) / 4 < count || count > 0x10000) {
         fail();
         return;
     }
@@ -149,7 +154,8 @@ unsigned IconCache::formats(std::string_view name, int index) const
     for (std::size_t steps = 0; chain != kEnd; ++steps) {
         std::uint32_t nameAt = 0, next = 0;
         std::string_view found;
-        if (steps > mSize / 12 || !read32(chain, next) || !read32(std::size_t(chain) + 4, nameAt) ||
+        if (steps > mSize / 12 || ++mSteps > kMostSteps || !read32(chain, next) ||
+            !read32(std::size_t(chain) + 4, nameAt) ||
             !text(nameAt, found)) {
             fail();
             return 0;

@@ -59,4 +59,9 @@ private:
     std::uint32_t mHash = 0, mBuckets = 0;
     std::vector<std::string_view> mDirectories;
     mutable bool mBroken = false;
+    // Chain steps of all lookups: a real cache's chains are a few icons
+    // long, so a run that walks a million is reading a broken one.
+    mutable std::size_t mSteps = 0;
+    static constexpr std::size_t kMostSteps = std::size_t{1} << 20;
+    static constexpr std::size_t kLongestText = 4096;
 };

@@ -11,6 +11,7 @@
 #include <elf.h>
 #include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -293,9 +294,15 @@ std::optional<PekwmVersion> release_in_binary(int fd)
 
 std::optional<PekwmVersion> release_named_in(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A program is a regular file: a FIFO named so would hold the run.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::optional<PekwmVersion> release = release_in_binary(fd);
     ::close(fd);
     return release;

@@ -290,4 +290,32 @@ TEST(IconThemes, ABrokenCacheIsHarmless)
         check(changed, "changed bytes, round " + std::to_string(round));
     }
     check(std::string(whole.size(), '\xff'), "all ones");
+
+    // Made to cost: directory names that run on for a megabyte, and more
+    // directories than an image can name; a FIFO in the cache's place.
+    // Each is passed over, and the listing finds the icons.
+    auto big_endian = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    auto endless = [&](std::uint32_t directories) {
+        std::string cache = std::string("\0\1\0\0", 4) + big_endian(12) + big_endian(20) + big_endian(1) +
+                            big_endian(0xffffffff) + big_endian(directories);
+        const std::uint32_t names = static_cast<std::uint32_t>(cache.size()) + 4 * directories;
+        for (std::uint32_t i = 0; i < directories; ++i)
+            cache += big_endian(names);
+        return cache + std::string(std::size_t{1} << 20, 'x') + '\0';
+    };
+    auto listed = [&](const std::string& what) {
+        IconThemes themes({tmp / "icons"}, tmp / "pixmaps");
+        for (int i = 0; i < 40; i += 13)
+            EXPECT_EQ(themes.find("Mine", "icon" + std::to_string(i), 16, {"png", "svg"}), folder + "/" + icons[i])
+                << what;
+    };
+    for (std::uint32_t directories : {1000u, 70000u}) {
+        tmp.write("icons/Mine/icon-theme.cache", endless(directories));
+        listed(std::to_string(directories) + " endless directory names");
+    }
+    ASSERT_EQ(::unlink((folder + "/icon-theme.cache").c_str()), 0);
+    ASSERT_EQ(::mkfifo((folder + "/icon-theme.cache").c_str(), 0600), 0);
+    listed("a FIFO");
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <elf.h>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "lead_bytes.hpp"
 #include "menu.hpp"
@@ -212,6 +213,10 @@ TEST(PekwmVersion, TheReleaseThatABinaryNames)
         EXPECT_EQ(release_named_in(path), c.want) << c.what;
     }
     EXPECT_EQ(release_named_in(tmp / "missing"), std::nullopt);
+    // A FIFO named as a program (a parent's command line may say anything)
+    // is no program, and is not waited on.
+    ASSERT_EQ(::mkfifo((tmp / "pekwm_wm").c_str(), 0600), 0);
+    EXPECT_EQ(release_named_in(tmp / "pekwm_wm"), std::nullopt);
     // Our own binary holds the two halves of the mark that it looks for,
     // never the whole mark.
     EXPECT_EQ(release_named_in("/proc/self/exe"), std::nullopt);
