@@ -200,26 +200,40 @@ struct TypeIcons::State {
     // index: a PNG cut short or rewritten has another size or time.
     bool checkedWhole(const std::string& png)
     {
-        struct stat st;
-        if (::lstat(png.c_str(), &st) != 0 || !own_file(st))
+        std::string state;
+        if (!ownState(png, state))
             return false;
-        const std::string key = "whole:" + png.substr(pngFolder.size() + 1);
-        const std::string* known = index.value(key);
-        const std::string state = file_state(st);
+        const std::string* known = index.value(wholeKey(png));
         if (known != nullptr && *known == state)
             return true;
         if (!IconRaster::whole(png))
             return false;
-        index.setValue(key, state);
+        index.setValue(wholeKey(png), state);
         return true;
     }
 
     // A PNG this run made, known whole from now on.
     void madeNow(const std::string& png)
     {
+        std::string state;
+        if (ownState(png, state))
+            index.setValue(wholeKey(png), state);
+    }
+
+    // The index's key for what a PNG of the cache was when found whole.
+    std::string wholeKey(const std::string& png) const
+    {
+        return "whole:" + png.substr(pngFolder.size() + 1);
+    }
+
+    // The size and time of a PNG that is the user's own plain file.
+    static bool ownState(const std::string& png, std::string& state)
+    {
         struct stat st;
-        if (::lstat(png.c_str(), &st) == 0 && own_file(st))
-            index.setValue("whole:" + png.substr(pngFolder.size() + 1), file_state(st));
+        if (::lstat(png.c_str(), &st) != 0 || !own_file(st))
+            return false;
+        state = file_state(st);
+        return true;
     }
 
     // The folder of the PNGs the user's alone, made when missing.
