@@ -172,6 +172,13 @@ std::string xsettings_string(const std::string& text)
     return quoted + "\"";
 }
 
+std::string qt_value(const std::string& value)
+{
+    if (value.find_first_of("\"\\,;=#") == std::string::npos && value.front() != ' ' && value.back() != ' ')
+        return value;
+    return xsettings_string(value);
+}
+
 std::string with_xsetting(const std::string& content, const std::string& name, const std::string& value)
 {
     const std::string setting = name + " " + value;

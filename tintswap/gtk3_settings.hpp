@@ -28,7 +28,12 @@ std::string with_xsettings_theme_name(const std::string& content, const std::str
 // The same for the setting `name` and its value as xsettingsd reads one:
 // a number, or a string in xsettings_string's quotes.
 std::string with_xsetting(const std::string& content, const std::string& name, const std::string& value);
+// A string between double quotes, with "\" before '"' and "\".
 std::string xsettings_string(const std::string& text);
+
+// A value as Qt's settings files read one back: as it is, or, when it
+// holds what they would take apart, as xsettings_string quotes it.
+std::string qt_value(const std::string& value);
 
 // A string as a key file's value: GLib's escapes for a leading blank, a
 // backslash and control characters.

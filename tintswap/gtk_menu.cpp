@@ -5,15 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 #include "gtk_options.hpp"
 #include "helpers.hpp"
 #include "look_menu.hpp"
-#include "set_look.hpp"
+#include "menu.hpp"
 #include "say.hpp"
 #include "pekwm_version.hpp"
 #include "set_theme.hpp"
+#include "switch_pick.hpp"
 #include "theme_menu.hpp"
 #include "themes.hpp"
 
@@ -60,14 +62,17 @@ int main(int argc, char** argv)
     const bool listing = options.scheme.empty() && (options.list || options.theme_name.empty());
     const bool kind = options.icons || options.cursors;
     const LookKind which = options.icons ? LookKind::icons : LookKind::cursors;
+    // The look's menu, kept to the end of the run: freeing it would only
+    // slow the listing.
+    std::unique_ptr<Menu> menu;
     if (!options.scheme.empty())
-        status = set_scheme(options.scheme) ? 0 : 1;
+        status = switch_pick(PickKind::scheme, options.scheme) ? 0 : 1;
     else if (options.look)
-        written = list_look();
+        written = list_look(menu);
     else if (kind && listing)
-        written = list_look_kind(which);
+        written = list_look_kind(which, menu);
     else if (kind)
-        status = set_look_theme(which, options.theme_name) ? 0 : 1;
+        status = switch_pick(options.icons ? PickKind::icons : PickKind::cursors, options.theme_name) ? 0 : 1;
     else if (options.list && options.no_menu)
         written = list_themes_no_menu();
     else if (listing)

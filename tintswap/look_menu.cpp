@@ -79,11 +79,9 @@ bool print(Menu& menu)
 
 } // namespace
 
-bool list_look()
+bool list_look(std::unique_ptr<Menu>& menu)
 {
     const CurrentLook look = current_look();
-    // Kept to the end of the run: freeing it would only slow the listing.
-    static std::unique_ptr<Menu> menu;
     menu = std::make_unique<Menu>("Look", "");
     add_kind(menu->makeSubMenu("Icons", ""), LookKind::icons, look);
     add_kind(menu->makeSubMenu("Cursors", ""), LookKind::cursors, look);
@@ -97,13 +95,12 @@ bool list_look()
     return print(*menu);
 }
 
-bool list_look_kind(LookKind kind)
+bool list_look_kind(LookKind kind, std::unique_ptr<Menu>& menu)
 {
     const std::vector<std::string> names = names_of(kind);
     if (options.no_menu)
         return write_bare_names(names);
     const CurrentLook look = current_look();
-    static std::unique_ptr<Menu> menu;
     menu = std::make_unique<Menu>(kind == LookKind::icons ? "Icons" : "Cursors", "");
     add_kind(menu.get(), kind, look);
     return print(*menu);

@@ -4,14 +4,19 @@
 // icon themes, the cursor themes and dark or light), --icons and
 // --cursors; the current choice of each marked in its label.
 #pragma once
+#include <memory>
+
+class Menu;
 
 enum class LookKind { icons, cursors };
 
-// The menu of --look; static with -c. False when it cannot be written.
-bool list_look();
+// The menu of --look; static with -c. False when it cannot be written. The
+// menu is left in `menu`, for the caller to keep.
+bool list_look(std::unique_ptr<Menu>& menu);
 
-// The menu of one kind, or with --no-menu the bare names, one a line.
-bool list_look_kind(LookKind kind);
+// The menu of one kind, or with --no-menu the bare names, one a line; the
+// menu left in `menu` as list_look leaves it.
+bool list_look_kind(LookKind kind, std::unique_ptr<Menu>& menu);
 
 // The mark after the label of the current choice: " ✓".
 extern const char kCurrentMark[];

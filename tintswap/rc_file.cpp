@@ -213,31 +213,26 @@ std::string write_new_file(const std::string& target, const std::string& content
 
 } // namespace
 
-bool read_file_whole(const std::string& path, std::optional<std::string>& content, std::string& error)
+Result<std::optional<std::string>> read_file_whole(const std::string& path)
 {
-    content.reset();
+    using Read = Result<std::optional<std::string>>;
     PathStatus status = path_status(path);
     if (status.type == PathType::missing)
-        return true;
-    if (status.type == PathType::error) {
-        error = describe_error("cannot examine", path, status.error);
-        return false;
-    }
-    if (status.type != PathType::regular) {
-        error = "cannot read " + path + ": not a regular file";
-        return false;
-    }
+        return Read(std::nullopt);
+    if (status.type == PathType::error)
+        return Read::failure(describe_error("cannot examine", path, status.error));
+    if (status.type != PathType::regular)
+        return Read::failure("cannot read " + path + ": not a regular file");
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::string text;
     if (fd < 0 || !read_all(fd, text)) {
-        error = failure("cannot read", path, errno);
+        Read failed = Read::failure(failure("cannot read", path, errno));
         if (fd >= 0)
             ::close(fd);
-        return false;
+        return failed;
     }
     ::close(fd);
-    content = std::move(text);
-    return true;
+    return Read(std::move(text));
 }
 
 bool replace_file(const std::string& path, const std::string& content, std::string& error, FileTime time)

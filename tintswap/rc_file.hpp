@@ -4,14 +4,14 @@
 // settings.ini, xsettingsd's settings), and replacing them without ever
 // losing them.
 #pragma once
+#include <optional>
 #include <string>
 
-#include <optional>
+#include "result.hpp"
 
-// The whole file, following symbolic links, in `content`; nothing there for
-// a missing file (or a link to one). False, with `error` naming the file
-// and the reason, when it cannot be read.
-bool read_file_whole(const std::string& path, std::optional<std::string>& content, std::string& error);
+// The whole file, following symbolic links; nothing for a missing file (or
+// a link to one). The reason names the file, when it cannot be read.
+Result<std::optional<std::string>> read_file_whole(const std::string& path);
 
 // The modification time that a new file gets: the clock's, or, for
 // ~/.gtkrc-2.0, one whose seconds are past the old file's.

@@ -11,23 +11,24 @@
 //   follows with ThemeVariant = "auto" (set directly: pekwm_sys's time of
 //   day would also rewrite Net/ThemeName when its NetTheme is set);
 // - Qt: qt5ct's and qt6ct's colour scheme, where a session uses them.
+#include "set_scheme.hpp"
+
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "fspath.hpp"
 #include "gtk3_settings.hpp"
-#include "gtk_options.hpp"
 #include "look_themes.hpp"
 #include "pekwm_version.hpp"
-#include "say.hpp"
-#include "set_look.hpp"
+#include "qt_configs.hpp"
+#include "run_command.hpp"
 #include "set_theme.hpp"
 #include "settings_manager.hpp"
-#include "switch_lock.hpp"
 #include "themes.hpp"
-#include "x11_refresh.hpp"
+#include "x_resources.hpp"
 #include "xdg_dirs.hpp"
+#include "xsettings_view.hpp"
 
 namespace {
 
@@ -82,13 +83,24 @@ bool session_bus()
     return runtime != nullptr && ::stat(path_join(runtime, "bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// What the switch did not reach (and how to), and what failed.
+// What the plan found that stops the switch of running GTK 3 programs.
 struct SchemeReport {
-    std::vector<std::string> unreached;
-    bool failed = false;
-    bool refused = false;  // the managers cannot be told a theme
+    bool refused = false;    // the managers cannot be told a theme
     bool noManager = false;  // none runs to switch GTK 3 programs to GTK's dark colours
 };
+
+Scheme scheme_of(const SwitchRequest& request)
+{
+    Scheme scheme = Scheme::default_;
+    parse_scheme(request.pick, scheme);
+    return scheme;
+}
+
+// A command's exit status for the messages: -1 when it could not be started.
+int exit_status(const Result<int>& run)
+{
+    return run ? *run : -1;
+}
 
 const char* color_scheme_value(Scheme scheme)
 {
@@ -97,69 +109,68 @@ const char* color_scheme_value(Scheme scheme)
 
 // libadwaita's colour scheme, stored and read back: gsettings exits 0 also
 // when its backend keeps nothing (the memory backend, dconf without a bus).
-void switch_libadwaita(Scheme scheme, SchemeReport& report)
+// A failure when gsettings could not set it.
+Outcome switch_libadwaita(const SwitchRequest& request, SwitchPlan& plan)
 {
     const std::string gsettings = program_on_path("gsettings");
     std::string out;
     if (gsettings.empty() ||
-        run_command({gsettings, "writable", "org.gnome.desktop.interface", "color-scheme"}, "", false, &out) != 0) {
-        report.unreached.push_back("libadwaita programs: GSettings has no color-scheme here (install "
-                                   "gsettings-desktop-schemas, dconf-gsettings-backend and dconf-service; or "
-                                   "XDG_DATA_DIRS leaves out /usr/share, where its schemas are)");
-        return;
+        exit_status(run_command({gsettings, "writable", "org.gnome.desktop.interface", "color-scheme"}, "", false,
+                                &out)) != 0) {
+        plan.unreached.push_back("libadwaita programs: GSettings has no color-scheme here (install "
+                                 "gsettings-desktop-schemas, dconf-gsettings-backend and dconf-service; or "
+                                 "XDG_DATA_DIRS leaves out /usr/share, where its schemas are)");
+        return Outcome::success();
     }
     if (!session_bus()) {
-        report.unreached.push_back("libadwaita programs: no session bus, over which dconf stores the setting (an X "
-                                   "session started through /etc/X11/Xsession has one with dbus-x11 installed; or "
-                                   "start PekWM with dbus-run-session)");
-        return;
+        plan.unreached.push_back("libadwaita programs: no session bus, over which dconf stores the setting (an X "
+                                 "session started through /etc/X11/Xsession has one with dbus-x11 installed; or "
+                                 "start PekWM with dbus-run-session)");
+        return Outcome::success();
     }
-    const std::string value = color_scheme_value(scheme);
+    const std::string value = color_scheme_value(scheme_of(request));
     const int status =
-        run_command({gsettings, "set", "org.gnome.desktop.interface", "color-scheme", value}, "", options.debug);
+        exit_status(run_command({gsettings, "set", "org.gnome.desktop.interface", "color-scheme", value}, "",
+                                request.debug));
     out.clear();
     run_command({gsettings, "get", "org.gnome.desktop.interface", "color-scheme"}, "", false, &out);
-    if (status != 0) {
-        say("tintswap: gsettings could not set color-scheme (status " + std::to_string(status) +
-            "), so libadwaita programs keep their colours");
-        report.failed = true;
-    } else if (out != "'" + value + "'\n") {
-        report.unreached.push_back("libadwaita programs: GSettings keeps no color-scheme (GSETTINGS_BACKEND or a "
-                                   "missing dconf-gsettings-backend: install it, with dconf-service)");
-    }
+    if (status != 0)
+        return Outcome::failure(tintswap_line("gsettings could not set color-scheme (status " +
+                                              std::to_string(status) + "), so libadwaita programs keep their colours"));
+    if (out != "'" + value + "'\n")
+        plan.unreached.push_back("libadwaita programs: GSettings keeps no color-scheme (GSETTINGS_BACKEND or a "
+                                 "missing dconf-gsettings-backend: install it, with dconf-service)");
+    return Outcome::success();
 }
 
 // PekWM 0.4 shows theme-dark or theme-light of its theme, with
 // ThemeVariant = "auto", as the root property says. In a session of a
 // PekWM from 0.2 on (PEKWM_CONFIG_PATH), the property is set whatever the
 // release: the older ones read no such property.
-void switch_pekwm(XRefresh& display, Scheme scheme, SchemeReport& report)
+void switch_pekwm(XRefresh& display, Scheme scheme, SwitchPlan& plan)
 {
     const PekwmSigns signs = read_pekwm_signs();
     const PekwmVersion running = version_from_signs(signs);
     if (running == PekwmVersion::v0_4 || signs.config_path)
-        display.setRootString("_PEKWM_THEME_VARIANT", scheme == Scheme::dark ? "dark" : "light");
+        set_root_string(display, "_PEKWM_THEME_VARIANT", scheme == Scheme::dark ? "dark" : "light");
     else if (signs.nearest != PekwmProgram::none)
-        report.unreached.push_back("PekWM: releases before 0.4 have no dark or light theme variants");
+        plan.unreached.push_back("PekWM: releases before 0.4 have no dark or light theme variants");
 }
 
 // qt5ct's and qt6ct's palette: their own dark scheme, or the style's own.
-bool plan_qt(Scheme scheme, SwitchPlan& plan)
+Outcome plan_qt(Scheme scheme, SwitchPlan& plan)
 {
-    for (const char* tool : {"qt5ct", "qt6ct"}) {
-        const std::string file = path_join(path_join(xdg_config_home(HomePath), tool), std::string(tool) + ".conf");
-        const char* platform = std::getenv("QT_QPA_PLATFORMTHEME");
-        if (::access(file.c_str(), F_OK) != 0 && (platform == nullptr || std::string(platform) != tool))
-            continue;
-        const std::string colours = std::string("/usr/share/") + tool + "/colors/darker.conf";
+    Outcome outcome;
+    for (const QtConfig& file : qt_configs()) {
+        const std::string colours = std::string("/usr/share/") + file.tool + "/colors/darker.conf";
         const bool dark = scheme == Scheme::dark && ::access(colours.c_str(), R_OK) == 0;
-        if (!plan_file(file, [&](std::string text) {
+        if (!carry(outcome, plan_file(file.path, [&](std::string text) {
                 text = with_key_file_setting(text, "Appearance", "custom_palette", dark ? "true" : "false");
                 return dark ? with_key_file_setting(text, "Appearance", "color_scheme_path", colours) : text;
-            }, plan))
-            return false;
+            }, plan)))
+            break;
     }
-    return true;
+    return outcome;
 }
 
 // The GTK theme that running GTK 3 programs show: the one the screen's
@@ -167,9 +178,9 @@ bool plan_qt(Scheme scheme, SwitchPlan& plan)
 // default.
 std::string shown_theme(XRefresh& display)
 {
-    const unsigned long owner = display.settingsOwner(0);
+    const unsigned long owner = settings_owner(display, 0);
     std::string published;
-    if (owner != 0 && display.publishedTheme(owner, published) && !published.empty())
+    if (owner != 0 && published_theme(display, owner, published) && !published.empty())
         return published;
     return current_look().gtkTheme;
 }
@@ -180,87 +191,85 @@ const char kAdwaitaDark[] = "Adwaita-dark";
 // name only through a folder Adwaita-dark whose gtk.css imports them (as
 // gnome-themes-extra's does). Made in $XDG_DATA_HOME/themes when no such
 // theme is installed; GTK 4 takes the name for its own Default-dark.
-bool plan_adwaita_dark(SwitchPlan& plan)
+Outcome plan_adwaita_dark(const SwitchRequest& request, SwitchPlan& plan)
 {
     const std::string folder = path_join(path_join(xdg_data_home(HomePath), "themes"), kAdwaitaDark);
     ThemePaths[kAdwaitaDark] = folder;
-    if (!plan_theme(kAdwaitaDark, plan))
-        return false;
-    return plan_file(path_join(folder, "gtk-3.0/gtk.css"), [](const std::string&) {
+    Outcome outcome;
+    if (!carry(outcome, plan_theme(kAdwaitaDark, request, plan)))
+        return outcome;
+    carry(outcome, plan_file(path_join(folder, "gtk-3.0/gtk.css"), [](const std::string&) {
         return std::string("@import url(\"resource:///org/gtk/libgtk/theme/Adwaita/gtk-contained-dark.css\");\n");
-    }, plan);
+    }, plan));
+    return outcome;
 }
 
 // The switch of theme to its variant for `scheme`, when the managers can be
-// told one; else what stops them in the report.
-bool plan_variant(XRefresh& display, Scheme scheme, const std::string& theme, SwitchPlan& plan,
-                  SchemeReport& report)
+// told one; else what stops them in the report and plan.unreached.
+Outcome plan_variant(const SwitchRequest& request, XRefresh& display, const std::string& theme, SwitchPlan& plan,
+                     SchemeReport& report)
 {
+    const Scheme scheme = scheme_of(request);
     std::string variant = variant_theme(theme, scheme);
     const bool builtinDark = variant.empty() && scheme == Scheme::dark && theme == kGtkDefaultTheme;
     if (variant.empty() && !builtinDark)
-        return true;
+        return Outcome::success();
     plan.survey = find_settings_managers(display);
     plan.surveyed = true;
     if (builtinDark && plan.survey.refusal.empty() && plan.survey.managers.empty()) {
         report.noManager = true;  // settings.ini's prefer-dark is enough for the next start
-        return true;
+        return Outcome::success();
     }
     if (!plan.survey.refusal.empty()) {
-        report.unreached.push_back("running GTK 3 programs: " + plan.survey.refusal);
+        plan.unreached.push_back("running GTK 3 programs: " + plan.survey.refusal);
         report.refused = true;
-        return true;
+        return Outcome::success();
     }
-    return builtinDark ? plan_adwaita_dark(plan) : plan_theme(variant, plan);
+    return builtinDark ? plan_adwaita_dark(request, plan) : plan_theme(variant, request, plan);
 }
 
-// `theme`: the GTK theme shown now.
-bool plan_scheme(XRefresh& display, Scheme scheme, const std::string& theme, SwitchPlan& plan,
-                 SchemeReport& report)
+// What is said once the switch is done, when running GTK 3 programs show
+// the colours only when they start again.
+std::string closing_words(Scheme scheme, const std::string& theme, const SwitchPlan& plan,
+                          const SchemeReport& report)
 {
-    if (!plan_variant(display, scheme, theme, plan, report))
-        return false;
-    if (scheme == Scheme::default_)
-        plan.ini.emplace_back("gtk-application-prefer-dark-theme", "");
-    else
-        plan.ini.emplace_back("gtk-application-prefer-dark-theme", scheme == Scheme::dark ? "true" : "false");
-    if (!plan_qt(scheme, plan))
-        return false;
-    return plan_gtk3(display, plan);
+    if (report.noManager)
+        return tintswap_line("no XSETTINGS manager runs for this display, so running GTK 3 programs show GTK's dark "
+                             "colours when they start again. To switch them at once, run xsettingsd (Debian package "
+                             "xsettingsd), for example from ~/.pekwm/start, and pick dark again.");
+    if (plan.settings.empty() && scheme == Scheme::dark && !report.refused)
+        return tintswap_line("running GTK 3 programs show dark colours when they start again: the theme '" + theme +
+                             "' has no dark variant (a theme " + theme + "-dark) to switch them to at once");
+    return "";
 }
 
 } // namespace
 
-bool set_scheme(const std::string& word)
+Outcome plan_scheme(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan)
 {
-    Scheme scheme = Scheme::default_;
-    parse_scheme(word, scheme);
-    options.gtk3 = true;
-    XRefresh display;
-    std::string error;
-    if (!display.open(error))
-        return tintswap_fails(error + "; nothing changed");
-    SwitchLock lock;
-    if (!lock.take(30, error, "scheme"))
-        return tintswap_fails(error + "; nothing changed");
-    XRefresh::watch(XRefresh::kAnswer);
-    if (lock.superseded())
-        return true;
+    const Scheme scheme = scheme_of(request);
     const std::string theme = shown_theme(display);
-    SwitchPlan plan;
     SchemeReport report;
-    if (!plan_scheme(display, scheme, theme, plan, report) || !run_switch(display, plan))
-        return false;
-    switch_libadwaita(scheme, report);
-    switch_pekwm(display, scheme, report);
-    if (report.noManager)
-        say("tintswap: no XSETTINGS manager runs for this display, so running GTK 3 programs show GTK's dark colours "
-            "when they start again. To switch them at once, run xsettingsd (Debian package xsettingsd), for example "
-            "from ~/.pekwm/start, and pick dark again.");
-    else if (plan.settings.empty() && scheme == Scheme::dark && !report.refused)
-        say("tintswap: running GTK 3 programs show dark colours when they start again: the theme '" + theme +
-            "' has no dark variant (a theme " + theme + "-dark) to switch them to at once");
-    for (const std::string& part : report.unreached)
-        say("tintswap: not switched: " + part);
-    return !report.failed;
+    Outcome outcome;
+    if (!carry(outcome, plan_variant(request, display, theme, plan, report)))
+        return outcome;
+    if (scheme == Scheme::default_)
+        plan.ini.emplace_back("gtk-application-prefer-dark-theme", "");
+    else
+        plan.ini.emplace_back("gtk-application-prefer-dark-theme", scheme == Scheme::dark ? "true" : "false");
+    if (!carry(outcome, plan_qt(scheme, plan)))
+        return outcome;
+    // The GTK 3 and 4 part, which comes next, tells no other settings.
+    plan.closing = closing_words(scheme, theme, plan, report);
+    return outcome;
+}
+
+Outcome tell_scheme(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan)
+{
+    Outcome outcome = switch_libadwaita(request, plan);
+    switch_pekwm(display, scheme_of(request), plan);
+    outcome.message += plan.closing;
+    for (const std::string& part : plan.unreached)
+        outcome.message += tintswap_line("not switched: " + part);
+    return outcome;
 }

@@ -8,21 +8,18 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 #include "fspath.hpp"
 #include "helpers.hpp"
 #include "process_info.hpp"
+#include "run_command.hpp"
 #include "x11_refresh.hpp"
 #include "xdg_dirs.hpp"
 #include "xsettingsd_config.hpp"
-
-extern char** environ;
+#include "xsettings_view.hpp"
 
 namespace {
 
@@ -109,8 +106,8 @@ std::string process_text(pid_t pid)
 std::string others_on(XRefresh& display, int screen, unsigned long owner, pid_t pid)
 {
     std::string text;
-    for (unsigned long window : display.otherSettingsWindows(screen, owner)) {
-        const pid_t other = display.windowPid(window);
+    for (unsigned long window : other_settings_windows(display, screen, owner)) {
+        const pid_t other = window_pid(display, window);
         if (other == pid)
             continue;
         text += (text.empty() ? "" : " and ") +
@@ -203,76 +200,14 @@ std::string check_manager(XRefresh& display, int screen, unsigned long owner, Se
 
 } // namespace
 
-// Runs `argv` (no shell) with `bus` as its session bus when given, its
-// output in `output` when given, else on standard error or nowhere; waits. Its exit status, or -1 when
-// it cannot be started.
-int run_command(const std::vector<std::string>& argv, const std::string& bus, bool debug, std::string* output)
-{
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    std::vector<std::string> env_text;
-    for (char** e = environ; *e; ++e) {
-        if (bus.empty() || std::strncmp(*e, "DBUS_SESSION_BUS_ADDRESS=", 25) != 0)
-            env_text.push_back(*e);
-    }
-    if (!bus.empty())
-        env_text.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
-    std::vector<char*> env;
-    for (std::string& e : env_text)
-        env.push_back(e.data());
-    env.push_back(nullptr);
-    int pipe_fds[2] = {-1, -1};
-    if (output != nullptr && ::pipe2(pipe_fds, O_CLOEXEC) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (output != nullptr)
-        posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
-    if (output != nullptr && !debug)  // a question's complaints are its answer
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    else if (debug)
-        posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    // The command gets SIGPIPE back, which we ignore.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    pid_t pid;
-    const int spawned = ::posix_spawn(&pid, args[0], &actions, &attributes, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (output != nullptr) {
-        ::close(pipe_fds[1]);
-        if (spawned == 0)
-            read_all(pipe_fds[0], *output, 1 << 20);
-        ::close(pipe_fds[0]);
-    }
-    if (spawned != 0)
-        return -1;
-    int status;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR)
-            return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-
 ManagerSurvey find_settings_managers(XRefresh& display)
 {
     ManagerSurvey survey;
     for (int screen = 0; screen < display.screenCount(); ++screen) {
-        const unsigned long owner = display.settingsOwner(screen);
+        const unsigned long owner = settings_owner(display, screen);
         if (owner == 0)
             continue;
-        const pid_t pid = display.windowPid(owner);
+        const pid_t pid = window_pid(display, owner);
         if (pid == 0) {
             survey.refusal = "the XSETTINGS manager of " + screen_text(screen) + " (window " + window_text(owner) +
                              ") is a program that tintswap cannot find on this machine, so it cannot tell it a theme";
@@ -356,10 +291,10 @@ bool tell_settings(const SettingsManager& manager, const std::vector<XSettingPic
         break;
     }
     for (const auto& argv : commands) {
-        const int status = run_command(argv, manager.bus, debug);
-        if (status != 0) {
-            error = describe(manager) + ": " + argv[0] +
-                    (status < 0 ? " could not be started" : " failed (status " + std::to_string(status) + ")");
+        const Result<int> status = run_command(argv, manager.bus, debug);
+        if (!status || *status != 0) {
+            error = describe(manager) + ": " +
+                    (status ? argv[0] + " failed (status " + std::to_string(*status) + ")" : status.reason());
             return false;
         }
     }

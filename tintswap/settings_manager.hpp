@@ -59,14 +59,6 @@ bool tell_settings(const SettingsManager& manager, const std::vector<XSettingPic
 // for briefly; true too when it wrote no such file: it keeps them elsewhere.
 bool pekwm_sys_saved(const SettingsManager& manager, const std::vector<XSettingPick>& settings, double told);
 
-// Runs `argv` (no shell; argv[0] a path) with `bus` as its session bus
-// when given; its output in `output` when given (then its complaints go
-// nowhere but with `debug`), else on standard error with `debug`, else
-// nowhere; waits. Its exit status, or -1 when it cannot
-// be started.
-int run_command(const std::vector<std::string>& argv, const std::string& bus, bool debug,
-                std::string* output = nullptr);
-
 // Whether the process still runs.
 bool process_alive(pid_t pid);
 

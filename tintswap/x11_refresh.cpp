@@ -19,17 +19,24 @@ int ignore_errors(Display*, XErrorEvent*)
     return 0;
 }
 
-// What the run says when the display goes away, or stops answering: kept
-// ready in two buffers, the one in use named by Ready, so that a signal
-// handler can write it whenever it comes.
+// What the run says when the display goes away, or stops answering. Global,
+// and the only state of the connection that is: Xlib's IO error handler and
+// the SIGALRM handler get no pointer of ours, and must not return (they end
+// the run), so they find their words here. Kept ready in two buffers, the
+// one in use named by `ready`, so that a handler can write it whenever it
+// comes.
 struct LostText {
     char away[8192];
     char silent[8192];
 };
-LostText Lost[2] = {{"tintswap: the X display went away; nothing changed\n",
-                     "tintswap: the X display does not answer; nothing changed\n"},
-                    {"", ""}};
-volatile sig_atomic_t Ready = 0;
+struct LostDisplayWords {
+    LostText text[2];
+    volatile sig_atomic_t ready;
+};
+LostDisplayWords LostDisplay = {{{"tintswap: the X display went away; nothing changed\n",
+                                  "tintswap: the X display does not answer; nothing changed\n"},
+                                 {"", ""}},
+                                0};
 
 void put(char (&buffer)[8192], const std::string& text)
 {
@@ -44,15 +51,16 @@ void say_lost(const char* text)
     (void)!::write(STDERR_FILENO, text, std::strlen(text));
 }
 
+// Xlib ends the process when this returns: it ends the run itself.
 int lost_display(Display*)
 {
-    say_lost(Lost[Ready].away);
+    say_lost(LostDisplay.text[LostDisplay.ready].away);
     std::_Exit(1);
 }
 
 void not_answering(int)
 {
-    say_lost(Lost[Ready].silent);
+    say_lost(LostDisplay.text[LostDisplay.ready].silent);
     ::_exit(1);
 }
 
@@ -105,10 +113,10 @@ XEvent client_message(Display* display, const char* name, Window window)
 
 void XRefresh::onLostDisplay(const std::string& during, const std::string& state)
 {
-    const int next = 1 - Ready;
-    put(Lost[next].away, "tintswap: the X display went away" + during + "; " + state);
-    put(Lost[next].silent, "tintswap: the X display does not answer" + during + "; " + state);
-    Ready = next;
+    const int next = 1 - LostDisplay.ready;
+    put(LostDisplay.text[next].away, "tintswap: the X display went away" + during + "; " + state);
+    put(LostDisplay.text[next].silent, "tintswap: the X display does not answer" + during + "; " + state);
+    LostDisplay.ready = next;
 }
 
 void XRefresh::watch(int seconds)

@@ -1,7 +1,9 @@
-// The switch's connection to the X display: telling the running GTK+ 2.0
-// programs to re-read their rc files, as GDK 2 does it, and reading what
-// the XSETTINGS managers of each screen publish. Only a switch opens a
-// display: the listing modes never touch X.
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
+// The switch's connection to the X display, watched while it is open, and
+// telling the running GTK+ 2.0 programs on it to re-read their rc files, as
+// GDK 2 does it. Only a switch opens a display: the listing modes never
+// touch X.
 #pragma once
 #include <string>
 #include <sys/types.h>
@@ -26,44 +28,13 @@ public:
 
     int screenCount() const;
 
-    // The window that owns the screen's _XSETTINGS_Sn selection: that of
-    // its XSETTINGS manager; 0 when none runs (xsettings_view.cpp).
-    unsigned long settingsOwner(int screen);
+    // Sends a message that wakes the program of `window` from its wait for
+    // X events, as xsettingsd reloads on SIGHUP only between two events.
+    void wake(unsigned long window);
 
-    // The process that made `window`, as the X server knows it (the
-    // X-Resource extension, for clients on this machine), else as the
-    // window's _NET_WM_PID says when its WM_CLIENT_MACHINE is this host;
-    // 0 when neither tells.
-    pid_t windowPid(unsigned long window);
-
-    // The windows among the root's children, other than `owner`, that
-    // still carry XSETTINGS data: managers that gave the selection up, or
-    // never got it, and still run.
-    std::vector<unsigned long> otherSettingsWindows(int screen, unsigned long owner);
-
-    // Net/ThemeName in the XSETTINGS data of `window`, and whether it has one.
-    bool publishedTheme(unsigned long window, std::string& name);
-    // The same for any string setting (Net/IconThemeName...).
-    bool publishedString(unsigned long window, const std::string& setting, std::string& value);
-
-    // Waits (up to `seconds`) until the manager that owns the screen's
-    // selection publishes the string setting `setting` (Net/ThemeName...)
-    // as `name`: true then. False when it
-    // does not by then, or sooner when the selection changes hands or
-    // `alive` says the manager is gone. Wakes the manager first with a
-    // message to its window, as xsettingsd reloads on SIGHUP only between
-    // two events.
-    bool published(int screen, const std::string& setting, const std::string& name, double seconds,
-                   bool (*alive)(pid_t), pid_t pid);
-
-    // Sets the X resource `name` (Xcursor.theme) to `value` in the display's
-    // resources (RESOURCE_MANAGER), as `xrdb -merge` would: every other
-    // resource kept. False, with `error`, when the display refuses it.
-    bool setResource(const std::string& name, const std::string& value, std::string& error);
-
-    // Sets the STRING property `name` (_PEKWM_THEME_VARIANT) on the root of
-    // every screen.
-    void setRootString(const std::string& name, const std::string& value);
+    // The connection (a Display*), for the other jobs on the display:
+    // xsettings_view.hpp, x_resources.hpp.
+    void* handle() const { return mDisplay; }
 
     // What a display that goes away, or stops answering, ends the run
     // with (status 1): "the X display went away" and `during`, then the
@@ -78,8 +49,5 @@ public:
     static constexpr int kAnswer = 20;
 
 private:
-    // A message that wakes the program of `window` from its wait for X events.
-    void wake(unsigned long window);
-
     void* mDisplay = nullptr;  // Display*
 };

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
-// The X resources of the display (the RESOURCE_MANAGER property of the
-// first screen's root, which xrdb writes and every new X program reads):
-// one resource set, every other line kept.
-#include "x11_refresh.hpp"
+#include "x_resources.hpp"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <climits>
 #include <cstring>
+
+#include "x11_refresh.hpp"
 
 namespace {
 
@@ -41,9 +40,9 @@ std::string resource_value(const std::string& value)
 
 } // namespace
 
-bool XRefresh::setResource(const std::string& name, const std::string& value, std::string& error)
+bool set_resource(XRefresh& connection, const std::string& name, const std::string& value, std::string& error)
 {
-    auto* display = static_cast<Display*>(mDisplay);
+    auto* display = static_cast<Display*>(connection.handle());
     const Window root = XRootWindow(display, 0);
     Atom type = None;
     int format = 0;
@@ -89,9 +88,9 @@ bool XRefresh::setResource(const std::string& name, const std::string& value, st
     return true;
 }
 
-void XRefresh::setRootString(const std::string& name, const std::string& value)
+void set_root_string(XRefresh& connection, const std::string& name, const std::string& value)
 {
-    auto* display = static_cast<Display*>(mDisplay);
+    auto* display = static_cast<Display*>(connection.handle());
     const Atom atom = XInternAtom(display, name.c_str(), False);
     for (int screen = 0; screen < XScreenCount(display); ++screen)
         XChangeProperty(display, XRootWindow(display, screen), atom, XA_STRING, 8, PropModeReplace,

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
-// What the X server says of the XSETTINGS managers: the owner of each
-// screen's selection, the process behind a window, and what it publishes.
-#include "x11_refresh.hpp"
+#include "xsettings_view.hpp"
 
 #include <chrono>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#include "x11_refresh.hpp"
 
 // Xlib's internals, for a request of an extension that Xlib has no call
 // for; they define min and max as macros.
@@ -18,9 +18,9 @@
 
 namespace {
 
-Display* display_of(void* display)
+Display* display_of(XRefresh& display)
 {
-    return static_cast<Display*>(display);
+    return static_cast<Display*>(display.handle());
 }
 
 // X-Resource 1.2's QueryClientIds: the process id of the client that owns
@@ -165,22 +165,22 @@ Atom selection_atom(Display* display, int screen)
 
 } // namespace
 
-unsigned long XRefresh::settingsOwner(int screen)
+unsigned long settings_owner(XRefresh& connection, int screen)
 {
-    Display* display = display_of(mDisplay);
+    Display* display = display_of(connection);
     return XGetSelectionOwner(display, selection_atom(display, screen));
 }
 
-pid_t XRefresh::windowPid(unsigned long window)
+pid_t window_pid(XRefresh& connection, unsigned long window)
 {
-    Display* display = display_of(mDisplay);
+    Display* display = display_of(connection);
     const pid_t pid = x_resource_pid(display, window);
     return pid != 0 ? pid : net_wm_pid(display, window);
 }
 
-std::vector<unsigned long> XRefresh::otherSettingsWindows(int screen, unsigned long owner)
+std::vector<unsigned long> other_settings_windows(XRefresh& connection, int screen, unsigned long owner)
 {
-    Display* display = display_of(mDisplay);
+    Display* display = display_of(connection);
     const Atom settings = XInternAtom(display, "_XSETTINGS_SETTINGS", False);
     Window root, parent, *children = nullptr;
     unsigned int count = 0;
@@ -197,32 +197,32 @@ std::vector<unsigned long> XRefresh::otherSettingsWindows(int screen, unsigned l
     return found;
 }
 
-bool XRefresh::publishedTheme(unsigned long window, std::string& name)
+bool published_theme(XRefresh& display, unsigned long window, std::string& name)
 {
-    return publishedString(window, "Net/ThemeName", name);
+    return published_string(display, window, "Net/ThemeName", name);
 }
 
-bool XRefresh::publishedString(unsigned long window, const std::string& setting, std::string& value)
+bool published_string(XRefresh& connection, unsigned long window, const std::string& setting, std::string& value)
 {
-    Display* display = display_of(mDisplay);
+    Display* display = display_of(connection);
     std::string data;
     return property_bytes(display, window, XInternAtom(display, "_XSETTINGS_SETTINGS", False), data) &&
            string_setting_in(data, setting, value);
 }
 
-bool XRefresh::published(int screen, const std::string& setting, const std::string& name, double seconds,
-                         bool (*alive)(pid_t), pid_t pid)
+bool published(XRefresh& display, int screen, const std::string& setting, const std::string& name, double seconds,
+               bool (*alive)(pid_t), pid_t pid)
 {
-    const unsigned long manager = settingsOwner(screen);
+    const unsigned long manager = settings_owner(display, screen);
     if (manager == 0)
         return false;
-    wake(manager);
+    display.wake(manager);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         std::string value;
-        if (publishedString(manager, setting, value) && value == name)
+        if (published_string(display, manager, setting, value) && value == name)
             return true;
-        if (std::chrono::steady_clock::now() > deadline || settingsOwner(screen) != manager || !alive(pid))
+        if (std::chrono::steady_clock::now() > deadline || settings_owner(display, screen) != manager || !alive(pid))
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -53,25 +53,24 @@ std::string replaced(const std::string& path, const std::string& content, FileTi
 TEST(RcFile, ReadStates)
 {
     TempDir tmp;
-    std::optional<std::string> content = "stale";
-    std::string error;
-    EXPECT_TRUE(read_file_whole(tmp / "none", content, error));
-    EXPECT_FALSE(content);
+    EXPECT_TRUE(read_file_whole(tmp / "none"));
+    EXPECT_FALSE(*read_file_whole(tmp / "none"));
     tmp.symlink("dangling", "none");
-    EXPECT_TRUE(read_file_whole(tmp / "dangling", content, error));
-    EXPECT_FALSE(content);
+    EXPECT_TRUE(read_file_whole(tmp / "dangling"));
+    EXPECT_FALSE(*read_file_whole(tmp / "dangling"));
 
     tmp.write("rc", std::string("a\0b\n", 4));
-    EXPECT_TRUE(read_file_whole(tmp / "rc", content, error));
-    EXPECT_EQ(content, std::string("a\0b\n", 4));
+    auto content = read_file_whole(tmp / "rc");
+    EXPECT_TRUE(content);
+    EXPECT_EQ(*content, std::string("a\0b\n", 4));
 
     tmp.mkdir("dir");
-    EXPECT_FALSE(read_file_whole(tmp / "dir", content, error));
-    EXPECT_EQ(error, "cannot read " + tmp / "dir" + ": not a regular file");
+    EXPECT_FALSE(read_file_whole(tmp / "dir"));
+    EXPECT_EQ(read_file_whole(tmp / "dir").reason(), "cannot read " + tmp / "dir" + ": not a regular file");
 
     tmp.symlink("loop", "loop");
-    EXPECT_FALSE(read_file_whole(tmp / "loop", content, error));
-    EXPECT_NE(error.find("Too many levels of symbolic links"), std::string::npos);
+    EXPECT_FALSE(read_file_whole(tmp / "loop"));
+    EXPECT_NE(read_file_whole(tmp / "loop").reason().find("Too many levels of symbolic links"), std::string::npos);
 }
 
 TEST(RcFile, ReplaceKeepsPermissionBitsAndLeavesNoTemporaryFile)

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Copyright (C) 2026 The quillfold developers
+#include "switch_pick.hpp"
+
+#include <unistd.h>
+
+#include "gtk3_plan.hpp"
+#include "gtk_options.hpp"
+#include "say.hpp"
+#include "set_look.hpp"
+#include "set_scheme.hpp"
+#include "set_theme.hpp"
+#include "switch_lock.hpp"
+#include "x11_refresh.hpp"
+
+namespace {
+
+// The kinds of pick, and what each gives the switch.
+const SwitchKind kSwitchKinds[] = {
+    {PickKind::theme, "", false, "A later pick is waiting: it switches instead", check_theme, plan_theme_pick,
+     nullptr},
+    {PickKind::icons, "icons", true, nullptr, check_look_theme, plan_look, nullptr},
+    {PickKind::cursors, "cursors", true, nullptr, check_look_theme, plan_look, tell_cursors},
+    {PickKind::scheme, "scheme", true, nullptr, nullptr, plan_scheme, tell_scheme},
+};
+
+const SwitchKind& row_of(PickKind kind)
+{
+    for (const SwitchKind& row : kSwitchKinds) {
+        if (row.kind == kind)
+            return row;
+    }
+    return kSwitchKinds[0];
+}
+
+// Says the words of a step as it ends; whether it worked.
+bool said(const Outcome& outcome)
+{
+    if (!outcome.message.empty())
+        write_all(STDERR_FILENO, outcome.message);
+    return outcome.ok;
+}
+
+// Writes the plan's files, tells the managers, then the running GTK+ 2.0
+// programs (when the plan rewrites ~/.gtkrc-2.0).
+bool run_plan(const SwitchRequest& request, XRefresh& display, const SwitchPlan& plan)
+{
+    Progress progress = start_progress(plan);
+    for (const Planned& file : plan.files) {
+        if (!said(write_planned(display, plan, file, progress)))
+            return false;
+    }
+    // The managers first: xsettingsd reloads on SIGHUP while it waits, not
+    // while it is busy with the messages that GTK+ 2.0 programs get.
+    if (!said(tell_managers(request, display, plan, progress)))
+        return false;
+    if (plan.gtk2) {
+        said(gtk2_notes(request, display, plan));
+        tell_gtk2_programs(display, progress);
+    }
+    return said(gtk3_notes(request, plan));
+}
+
+} // namespace
+
+bool switch_pick(PickKind which, const std::string& pick)
+{
+    const SwitchKind& kind = row_of(which);
+    const SwitchRequest request{which, pick, kind.gtk3 || options.gtk3, options.debug};
+    if (kind.check != nullptr && !said(kind.check(request)))
+        return false;
+
+    // The display first: one that does not answer holds no other pick.
+    XRefresh display;
+    std::string error;
+    if (!display.open(error))
+        return said(Outcome::failure(tintswap_line(error + "; nothing changed")));
+    SwitchLock lock;
+    if (!lock.take(30, error, kind.lock))
+        return said(Outcome::failure(tintswap_line(error + "; nothing changed")));
+    XRefresh::watch(XRefresh::kAnswer);
+    if (lock.superseded()) {
+        if (request.debug && kind.standDown != nullptr)
+            say(kind.standDown);
+        return true;
+    }
+
+    // Everything that can fail is checked before any file is replaced.
+    SwitchPlan plan;
+    if (!said(kind.plan(request, display, plan)) || (request.gtk3 && !said(plan_gtk3(request, display, plan))))
+        return false;
+    if (!run_plan(request, display, plan))
+        return false;
+    return kind.tell == nullptr || said(kind.tell(request, display, plan));
+}
