@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
 // The theme name in the settings files of GTK 3 and 4 (settings.ini, a key
-// file) and of xsettingsd; every other line stays byte for byte.
+// file, as qt5ct's and qt6ct's are too) and of xsettingsd; every other line
+// stays byte for byte.
 #pragma once
 #include <string>
 

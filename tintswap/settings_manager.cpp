@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "fspath.hpp"
+#include "gtk3_settings.hpp"
 #include "helpers.hpp"
 #include "process_info.hpp"
 #include "run_command.hpp"
@@ -303,16 +304,11 @@ bool tell_settings(const SettingsManager& manager, const std::vector<XSettingPic
 
 namespace {
 
-// The line of a string setting that pekwm_sys saves, in its own quoting.
+// The line of a string setting that pekwm_sys saves: its value quoted
+// as xsettingsd's, after the type letter s.
 std::string saved_line(const XSettingPick& setting)
 {
-    std::string line = "\t\"" + setting.name + "\" = \"s";
-    for (char c : setting.value) {
-        if (c == '\\' || c == '"')
-            line += '\\';
-        line += c;
-    }
-    return line + "\"\n";
+    return "\t\"" + setting.name + "\" = " + xsettings_string("s" + setting.value) + "\n";
 }
 
 } // namespace
