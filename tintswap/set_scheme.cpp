@@ -264,12 +264,16 @@ Outcome plan_scheme(const SwitchRequest& request, XRefresh& display, SwitchPlan&
     return outcome;
 }
 
-Outcome tell_scheme(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan)
+Outcome tell_libadwaita(const SwitchRequest& request, XRefresh&, SwitchPlan& plan)
 {
-    Outcome outcome = switch_libadwaita(request, plan);
+    return switch_libadwaita(request, plan);
+}
+
+Outcome tell_pekwm_variant(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan)
+{
     switch_pekwm(display, scheme_of(request), plan);
-    outcome.message += plan.closing;
+    std::string words = plan.closing;
     for (const std::string& part : plan.unreached)
-        outcome.message += tintswap_line("not switched: " + part);
-    return outcome;
+        words += tintswap_line("not switched: " + part);
+    return Outcome::success(words);
 }

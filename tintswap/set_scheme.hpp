@@ -15,6 +15,8 @@ class XRefresh;
 Outcome plan_scheme(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan);
 
 // Once the files are written and the programs told: libadwaita's colour
-// scheme (GSettings) and PekWM 0.4's theme variant, then what the switch
-// did not reach. A failure when gsettings could not set the scheme.
-Outcome tell_scheme(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan);
+// scheme (GSettings); a failure when gsettings could not set it.
+Outcome tell_libadwaita(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan);
+
+// Then PekWM 0.4's theme variant, and what the switch did not reach.
+Outcome tell_pekwm_variant(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan);

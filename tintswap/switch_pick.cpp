@@ -15,13 +15,18 @@
 
 namespace {
 
+const KindStep kNoTelling[] = {nullptr};
+const KindStep kCursorTelling[] = {tell_cursors, nullptr};
+// libadwaita's words are said before PekWM is told.
+const KindStep kSchemeTelling[] = {tell_libadwaita, tell_pekwm_variant, nullptr};
+
 // The kinds of pick, and what each gives the switch.
 const SwitchKind kSwitchKinds[] = {
     {PickKind::theme, "", false, "A later pick is waiting: it switches instead", check_theme, plan_theme_pick,
-     nullptr},
-    {PickKind::icons, "icons", true, nullptr, check_look_theme, plan_look, nullptr},
-    {PickKind::cursors, "cursors", true, nullptr, check_look_theme, plan_look, tell_cursors},
-    {PickKind::scheme, "scheme", true, nullptr, nullptr, plan_scheme, tell_scheme},
+     kNoTelling},
+    {PickKind::icons, "icons", true, nullptr, check_look_theme, plan_look, kNoTelling},
+    {PickKind::cursors, "cursors", true, nullptr, check_look_theme, plan_look, kCursorTelling},
+    {PickKind::scheme, "scheme", true, nullptr, nullptr, plan_scheme, kSchemeTelling},
 };
 
 const SwitchKind& row_of(PickKind kind)
@@ -91,5 +96,8 @@ bool switch_pick(PickKind which, const std::string& pick)
         return false;
     if (!run_plan(request, display, plan))
         return false;
-    return kind.tell == nullptr || said(kind.tell(request, display, plan));
+    bool ok = true;
+    for (const KindStep* step = kind.tell; *step != nullptr; ++step)
+        ok = said((*step)(request, display, plan)) && ok;
+    return ok;
 }

@@ -14,21 +14,25 @@
 
 class XRefresh;
 
+// A step of a kind's own: its plan, or a telling of its own.
+using KindStep = Outcome (*)(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan);
+
 // A row of the table of kinds.
 struct SwitchKind {
     PickKind kind;
     const char* lock;       // whose picks are counted apart (switch_lock.hpp): "" for GTK themes
     bool gtk3;              // GTK 3 and 4 follow every pick of the kind, --gtk3 or not
     const char* standDown;  // --debug's line when a later pick is waiting; nullptr for none
-    // Before the display is opened: the pick checked.
+    // Before the display is opened: the pick checked; nullptr for none.
     Outcome (*check)(const SwitchRequest& request);
     // What the switch writes and tells; the GTK 3 and 4 part (gtk3_plan.hpp)
     // comes after it.
-    Outcome (*plan)(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan);
+    KindStep plan;
     // Once the files are written and the managers and GTK+ 2.0 programs
-    // told: the programs that only the kind tells, and its last words;
-    // nullptr for none.
-    Outcome (*tell)(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan);
+    // told: the programs that only the kind tells, and its last words, in
+    // steps that each run (their words said as each ends) when one before
+    // failed too; ended by nullptr.
+    const KindStep* tell;
 };
 
 // Switches every program that can follow it to `pick` (a theme's name, or
