@@ -6,8 +6,6 @@
 // touch X.
 #pragma once
 #include <string>
-#include <sys/types.h>
-#include <vector>
 
 class XRefresh {
 public:
