@@ -2,6 +2,7 @@
 // Copyright (C) 2026 The quillfold developers
 #include "switch_pick.hpp"
 
+#include <cstddef>
 #include <unistd.h>
 
 #include "gtk3_plan.hpp"
@@ -15,13 +16,14 @@
 
 namespace {
 
-const KindStep kNoTelling[] = {nullptr};
-const KindStep kCursorTelling[] = {tell_cursors, nullptr};
+constexpr KindStep kNoTelling[] = {nullptr};
+constexpr KindStep kCursorTelling[] = {tell_cursors, nullptr};
 // libadwaita's words are said before PekWM is told.
-const KindStep kSchemeTelling[] = {tell_libadwaita, tell_pekwm_variant, nullptr};
+constexpr KindStep kSchemeTelling[] = {tell_libadwaita, tell_pekwm_variant, nullptr};
 
-// The kinds of pick, and what each gives the switch.
-const SwitchKind kSwitchKinds[] = {
+// The kinds of pick, and what each gives the switch: a row for each, in
+// the order of PickKind.
+constexpr SwitchKind kSwitchKinds[] = {
     {PickKind::theme, "", false, "A later pick is waiting: it switches instead", check_theme, plan_theme_pick,
      kNoTelling},
     {PickKind::icons, "icons", true, nullptr, check_look_theme, plan_look, kNoTelling},
@@ -29,14 +31,16 @@ const SwitchKind kSwitchKinds[] = {
     {PickKind::scheme, "scheme", true, nullptr, nullptr, plan_scheme, kSchemeTelling},
 };
 
-const SwitchKind& row_of(PickKind kind)
+constexpr bool every_kind_in_order()
 {
+    std::size_t i = 0;
     for (const SwitchKind& row : kSwitchKinds) {
-        if (row.kind == kind)
-            return row;
+        if (static_cast<std::size_t>(row.kind) != i++)
+            return false;
     }
-    return kSwitchKinds[0];
+    return i == static_cast<std::size_t>(PickKind::scheme) + 1;
 }
+static_assert(every_kind_in_order(), "a row for each kind of pick, in the order of PickKind");
 
 // Says the words of a step as it ends; whether it worked.
 bool said(const Outcome& outcome)
@@ -70,7 +74,7 @@ bool run_plan(const SwitchRequest& request, XRefresh& display, const SwitchPlan&
 
 bool switch_pick(PickKind which, const std::string& pick)
 {
-    const SwitchKind& kind = row_of(which);
+    const SwitchKind& kind = kSwitchKinds[static_cast<std::size_t>(which)];
     const SwitchRequest request{which, pick, kind.gtk3 || options.gtk3, options.debug};
     if (kind.check != nullptr && !said(kind.check(request)))
         return false;

@@ -17,7 +17,8 @@
 
 class XRefresh;
 
-// The kinds of pick that a switch makes.
+// The kinds of pick that a switch makes; scheme last (the table of kinds
+// in switch_pick.cpp is checked to hold a row for each up to it).
 enum class PickKind { theme, icons, cursors, scheme };
 
 // What a switch is asked to do, as the command line says it.
