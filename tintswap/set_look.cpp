@@ -84,7 +84,8 @@ Outcome check_look_theme(const SwitchRequest& request)
     if (w.find().count(request.pick) == 0)
         return Outcome::failure(tintswap_line(std::string("no ") + w.theme + " theme named '" + request.pick +
                                               "' in " + joined(icon_theme_dirs()) + "; nothing changed"));
-    return holdable_name(request.pick);
+    const Result<std::string> held = holdable_name(request.pick);
+    return held ? Outcome::success() : Outcome::failure(tintswap_line(held.reason()));
 }
 
 Outcome plan_look(const SwitchRequest& request, XRefresh&, SwitchPlan& plan)

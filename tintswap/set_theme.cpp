@@ -36,9 +36,9 @@ private:
     std::string& mText;
 };
 
-// The folder of the theme, checked: "" with a failure in `outcome` when
-// there is none.
-std::string theme_folder(const std::string& theme, const SwitchRequest& request, Outcome& outcome)
+// The folder of the theme, checked; the reason when there is none or GTK
+// 3's settings cannot hold its name.
+Result<std::string> theme_folder(const std::string& theme, const SwitchRequest& request)
 {
     if (request.gtk3)
         find_gtk3_themes();
@@ -51,12 +51,14 @@ std::string theme_folder(const std::string& theme, const SwitchRequest& request,
         const std::string builtin = !request.gtk3 && is_gtk3_builtin(theme)
                                         ? " ('" + theme + "' is built into GTK 3 and 4: pick it with --gtk3)"
                                         : "";
-        carry(outcome, Outcome::failure(
-                           tintswap_line("no theme named '" + theme + "' in " + dirs + builtin + "; nothing changed")));
-        return "";
+        return Result<std::string>::failure("no theme named '" + theme + "' in " + dirs + builtin +
+                                            "; nothing changed");
     }
-    if (request.gtk3 && !carry(outcome, holdable_name(theme)))
-        return "";
+    if (request.gtk3) {
+        const Result<std::string> held = holdable_name(theme);
+        if (!held)
+            return held;
+    }
     return it->second;
 }
 
@@ -117,7 +119,9 @@ Outcome check_theme(const SwitchRequest& request)
     Outcome outcome;
     if (request.debug)
         outcome.message = "Set theme to: " + request.pick + (request.gtk3 ? " (GTK 3 and 4 too)" : "") + "\n";
-    theme_folder(request.pick, request, outcome);
+    const Result<std::string> dir = theme_folder(request.pick, request);
+    if (!dir)
+        return Outcome::failure(outcome.message + tintswap_line(dir.reason()));
     return outcome;
 }
 
@@ -128,14 +132,14 @@ Outcome plan_theme_pick(const SwitchRequest& request, XRefresh&, SwitchPlan& pla
 
 Outcome plan_theme(const std::string& theme, const SwitchRequest& request, SwitchPlan& plan)
 {
+    const Result<std::string> dir = theme_folder(theme, request);
+    if (!dir)
+        return Outcome::failure(tintswap_line(dir.reason()));
     Outcome outcome;
-    const std::string dir = theme_folder(theme, request, outcome);
-    if (dir.empty())
-        return outcome;
     plan.theme = theme;
     plan.settings.push_back(theme_setting(theme));
     plan.ini.emplace_back("gtk-theme-name", key_file_value(theme));
-    const std::string gtk2_dir = request.gtk3 ? gtk2_theme_dir(theme) : dir;
+    const std::string gtk2_dir = request.gtk3 ? gtk2_theme_dir(theme) : *dir;
     if (gtk2_dir.empty() && is_gtk3_builtin(theme)) {
         // The Debian packages that hold the GTK+ 2.0 part of each.
         const std::string package = theme == kGtkDefaultTheme ? " (gnome-themes-extra installs one)"

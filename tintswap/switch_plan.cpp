@@ -107,12 +107,12 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
-Outcome holdable_name(const std::string& name)
+Result<std::string> holdable_name(const std::string& name)
 {
     if (settings_can_hold(name))
-        return Outcome::success();
-    return Outcome::failure(tintswap_line("'" + name + "' is not a name that GTK 3's settings can hold (UTF-8 "
-                                          "without control characters); nothing changed"));
+        return name;
+    return Result<std::string>::failure("'" + name + "' is not a name that GTK 3's settings can hold (UTF-8 without "
+                                        "control characters); nothing changed");
 }
 
 Result<std::optional<std::string>> read_replaceable(const std::string& path)

@@ -64,9 +64,9 @@ bool carry(Outcome& outcome, const Outcome& step);
 // Names for messages: "a, b, c"; "" for none.
 std::string joined(const std::vector<std::string>& names);
 
-// Whether GTK 3's settings can hold `name`; a failure saying so, and that
-// nothing changed, when they cannot.
-Outcome holdable_name(const std::string& name);
+// `name`, when GTK 3's settings can hold it; else the reason, which says
+// that nothing changed.
+Result<std::string> holdable_name(const std::string& name);
 
 // The old text of a file that the switch replaces (nothing when there is
 // none); the reason when it cannot be read or must not be replaced.
