@@ -114,15 +114,17 @@ bool set_theme(std::string theme)
     return switch_pick(PickKind::theme, theme);
 }
 
+std::string theme_picked(const SwitchRequest& request)
+{
+    return "Set theme to: " + request.pick + (request.gtk3 ? " (GTK 3 and 4 too)" : "");
+}
+
 Outcome check_theme(const SwitchRequest& request)
 {
-    Outcome outcome;
-    if (request.debug)
-        outcome.message = "Set theme to: " + request.pick + (request.gtk3 ? " (GTK 3 and 4 too)" : "") + "\n";
     const Result<std::string> dir = theme_folder(request.pick, request);
     if (!dir)
-        return Outcome::failure(outcome.message + tintswap_line(dir.reason()));
-    return outcome;
+        return Outcome::failure(tintswap_line(dir.reason()));
+    return {};
 }
 
 Outcome plan_theme_pick(const SwitchRequest& request, XRefresh&, SwitchPlan& plan)

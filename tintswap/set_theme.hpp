@@ -19,9 +19,11 @@ class XRefresh;
 // written and what was not, when it fails (switch_pick.hpp).
 bool set_theme(std::string theme);
 
-// The kind's check before the display is opened: the trace of the pick,
-// and a failure when there is no such theme or GTK 3's settings cannot
-// hold its name.
+// --debug's words for the pick: "Set theme to: " and the theme.
+std::string theme_picked(const SwitchRequest& request);
+
+// The kind's check before the display is opened: a failure when there is
+// no such theme or GTK 3's settings cannot hold its name.
 Outcome check_theme(const SwitchRequest& request);
 
 // The kind's plan: that of the theme request.pick.

@@ -24,11 +24,11 @@ constexpr KindStep kSchemeTelling[] = {tell_libadwaita, tell_pekwm_variant, null
 // The kinds of pick, and what each gives the switch: a row for each, in
 // the order of PickKind.
 constexpr SwitchKind kSwitchKinds[] = {
-    {PickKind::theme, "", false, "A later pick is waiting: it switches instead", check_theme, plan_theme_pick,
+    {PickKind::theme, "", false, "A later pick is waiting: it switches instead", theme_picked, check_theme, plan_theme_pick,
      kNoTelling},
-    {PickKind::icons, "icons", true, nullptr, check_look_theme, plan_look, kNoTelling},
-    {PickKind::cursors, "cursors", true, nullptr, check_look_theme, plan_look, kCursorTelling},
-    {PickKind::scheme, "scheme", true, nullptr, nullptr, plan_scheme, kSchemeTelling},
+    {PickKind::icons, "icons", true, nullptr, nullptr, check_look_theme, plan_look, kNoTelling},
+    {PickKind::cursors, "cursors", true, nullptr, nullptr, check_look_theme, plan_look, kCursorTelling},
+    {PickKind::scheme, "scheme", true, nullptr, nullptr, nullptr, plan_scheme, kSchemeTelling},
 };
 
 constexpr bool every_kind_in_order()
@@ -76,6 +76,8 @@ bool switch_pick(PickKind which, const std::string& pick)
 {
     const SwitchKind& kind = kSwitchKinds[static_cast<std::size_t>(which)];
     const SwitchRequest request{which, pick, kind.gtk3 || options.gtk3, options.debug};
+    if (request.debug && kind.picked != nullptr)
+        say(kind.picked(request));
     if (kind.check != nullptr && !said(kind.check(request)))
         return false;
 

@@ -23,6 +23,9 @@ struct SwitchKind {
     const char* lock;       // whose picks are counted apart (switch_lock.hpp): "" for GTK themes
     bool gtk3;              // GTK 3 and 4 follow every pick of the kind, --gtk3 or not
     const char* standDown;  // --debug's line when a later pick is waiting; nullptr for none
+    // --debug's words before the pick is looked for (the search may say
+    // its own first); nullptr for none.
+    std::string (*picked)(const SwitchRequest& request);
     // Before the display is opened: the pick checked; nullptr for none.
     Outcome (*check)(const SwitchRequest& request);
     // What the switch writes and tells; the GTK 3 and 4 part (gtk3_plan.hpp)

@@ -131,6 +131,11 @@ TEST_F(Tintswap, WorkedExampleWithTheDebugTrace)
     RunResult fresh = tintswap({"--debug", "-s", "Bar"});
     EXPECT_NE(fresh.err.find("Set theme to: Bar\nNot found\n -*- Format\n"), std::string::npos) << fresh.err;
     EXPECT_EQ(read_file(rc), "include \"" + bar + "/gtk-2.0/gtkrc\"" + kMarker + "\n\n");
+
+    // The pick is said before the search says what it did not find.
+    std::filesystem::remove_all(user);
+    RunResult noUserThemes = tintswap({"--debug", "-s", "Bar"});
+    EXPECT_NE(noUserThemes.err.find("Set theme to: Bar\nNo ~/.themes found.\n"), std::string::npos) << noUserThemes.err;
 }
 
 TEST_F(Tintswap, UnknownThemeChangesNothing)
