@@ -135,7 +135,9 @@ TEST_F(Tintswap, WorkedExampleWithTheDebugTrace)
     // The pick is said before the search says what it did not find.
     std::filesystem::remove_all(user);
     RunResult noUserThemes = tintswap({"--debug", "-s", "Bar"});
-    EXPECT_NE(noUserThemes.err.find("Set theme to: Bar\nNo ~/.themes found.\n"), std::string::npos) << noUserThemes.err;
+    EXPECT_EQ(noUserThemes.err.rfind("Found executable path: " + self() + "\nSet theme to: Bar\nNo ~/.themes found.\n", 0),
+              0u)
+        << noUserThemes.err;
 }
 
 TEST_F(Tintswap, UnknownThemeChangesNothing)
