@@ -57,11 +57,11 @@ int main(int argc, char** argv)
 
     int status = 0;
     bool written = true;
-    const bool listing = options.scheme.empty() && (options.list || options.theme_name.empty());
+    const bool listing = !options.scheme && (options.list || options.theme_name.empty());
     const bool kind = options.icons || options.cursors;
     const LookKind which = options.icons ? LookKind::icons : LookKind::cursors;
-    if (!options.scheme.empty())
-        status = set_scheme(options.scheme) ? 0 : 1;
+    if (options.scheme)
+        status = set_scheme(*options.scheme) ? 0 : 1;
     else if (options.look)
         written = list_look();
     else if (kind && listing)

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
-// tintswap's command line.
+// tintswap's command line, from one table of the options
+// (gtk_options.cpp).
 #pragma once
+#include <optional>
 #include <string>
+
+#include "look_themes.hpp"
 
 struct arguments {
     bool command = false;     // -c: a static menu
@@ -15,7 +19,7 @@ struct arguments {
     bool look = false;        // --look: the menu of the whole look (--gtk3 too)
     bool icons = false;       // --icons: icon themes, not GTK themes
     bool cursors = false;     // --cursors: cursor themes
-    std::string scheme;       // --scheme: dark, light or default; empty: none
+    std::optional<Scheme> scheme;  // --scheme: dark, light or default; none: no scheme to switch to
 };
 
 extern arguments options;

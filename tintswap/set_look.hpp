@@ -6,6 +6,7 @@
 #include <string>
 
 #include "look_menu.hpp"
+#include "look_themes.hpp"
 
 // Switches every program that can follow it to the icon or cursor theme
 // `name`. Icons: ~/.gtkrc-2.0 (its gtk-icon-theme-name), GTK 3's and 4's
@@ -19,4 +20,4 @@
 bool set_look_theme(LookKind kind, const std::string& name);
 
 // Switches to dark, light or the theme's default colours (set_scheme.cpp).
-bool set_scheme(const std::string& word);
+bool set_scheme(Scheme scheme);

@@ -231,10 +231,8 @@ bool plan_scheme(XRefresh& display, Scheme scheme, const std::string& theme, Swi
 
 } // namespace
 
-bool set_scheme(const std::string& word)
+bool set_scheme(Scheme scheme)
 {
-    Scheme scheme = Scheme::default_;
-    parse_scheme(word, scheme);
     options.gtk3 = true;
     XRefresh display;
     std::string error;
