@@ -495,3 +495,8 @@ std::string getOptString()
         hand_on(kOptions[row], options, text);
     return text;
 }
+
+const char* option_name(std::size_t row)
+{
+    return row < kRowCount ? kOptions[row].name : nullptr;
+}

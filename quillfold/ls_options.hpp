@@ -4,6 +4,7 @@
 // that hands the same settings to nested menus, all from one table of the
 // options (ls_options.cpp).
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "sort_order.hpp"
@@ -42,6 +43,10 @@ extern arguments options;
 // Parses the whole command line into `options`; ends the process on
 // --help, --usage, --version (status 0) and on usage errors (status 64).
 int parse_opt(int argc, char** argv);
+
+// The long name of the option in row `row` of the table, for the tests
+// that go over every option; nullptr past the last row.
+const char* option_name(std::size_t row);
 
 // The settings as option text, each option after one blank, for example
 // " -l1 -f15 -mrox -ethunar -n32" with the defaults; " --pekwm=V" follows
