@@ -343,25 +343,21 @@ static_assert(keys_and_names_unique(kOptions), "two options with one key or one 
 static_assert(rows_hand_on_well(), "an option handed on in a way it cannot be, or at another's place");
 
 // The rows in the order of their places, then those never handed on.
-struct HandingOrder {
-    std::array<unsigned char, kRowCount> rows;
-};
-
-constexpr HandingOrder handing_order()
+constexpr std::array<unsigned char, kRowCount> handing_order()
 {
-    HandingOrder order{};
+    std::array<unsigned char, kRowCount> order{};
     std::size_t next = 0;
     for (std::size_t place = 1; place <= kRowCount; ++place)
         for (std::size_t i = 0; i < kRowCount; ++i)
             if (kOptions[i].place == place)
-                order.rows[next++] = static_cast<unsigned char>(i);
+                order[next++] = static_cast<unsigned char>(i);
     for (std::size_t i = 0; i < kRowCount; ++i)
         if (kOptions[i].place == 0)
-            order.rows[next++] = static_cast<unsigned char>(i);
+            order[next++] = static_cast<unsigned char>(i);
     return order;
 }
 
-constexpr HandingOrder kHandingOrder = handing_order();
+constexpr std::array<unsigned char, kRowCount> kHandingOrder = handing_order();
 
 constexpr std::array<argp_option, kRowCount + 1> kArgpOptions = argp_options(kOptions);
 
@@ -491,7 +487,7 @@ int parse_opt(int argc, char** argv)
 std::string getOptString()
 {
     std::string text;
-    for (unsigned char row : kHandingOrder.rows)
+    for (unsigned char row : kHandingOrder)
         hand_on(kOptions[row], options, text);
     return text;
 }
