@@ -35,7 +35,7 @@ _quillfold()
     local options="-l --levels -f --files -n --length -m --fman -e --exec -h --hidden
         -t --temp -d --no-dynamic --folder-icon --file-icon -c --as-command -i --use-icons
         --pekwm --sort --terminal --places --recent --title --type-icons --icon-theme --icon-size
-        --debug --help --usage --version"
+        --debug -\? --help --usage -V --version"
     COMPREPLY=()
     if _pekwm_version_wanted; then
         mapfile -t COMPREPLY < <(compgen -W "0.1 0.2 0.3 0.4" -- "$cur")

@@ -1,36 +1,41 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
 // quillfold's command line: the settings, their parser, and the option text
-// that hands the same settings to nested menus.
+// that hands the same settings to nested menus, all from one table of the
+// options (ls_options.cpp).
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "sort_order.hpp"
 
+// The settings of a run; each option's default is in its row of the table.
 struct arguments {
+    arguments();  // every setting at its default
+
     std::string path;
-    int max_levels = 1;
-    int max_files = 15;
-    int filename = 32;
-    std::string dirman = "rox";
-    std::string execapp = "thunar";
-    bool show_hidden = false;
-    bool show_temp = false;
-    bool make_dynamic = true;
-    bool as_command = false;
-    std::string folder_icon = "folder.png";
-    std::string file_icon = "file.png";
-    bool show_icons = false;
-    bool debug = false;
-    std::string pekwm;  // --pekwm: the PekWM version given, as "0.1".."0.4"; empty: detected
-    SortKey sort = SortKey::none;  // --sort
-    std::string terminal;          // --terminal: shell text that starts a terminal; empty: no entry
-    bool places = false;           // --places: the home folder and the GTK bookmarks, not a DIRECTORY
-    std::string title;             // --title: the folder's title instead of its name
-    bool type_icons = false;       // --type-icons: each entry's icon by its type
-    std::string icon_theme;        // --icon-theme: empty: the user's GTK setting
-    int icon_size = 16;            // --icon-size, in pixels
-    bool recent = false;           // --recent: the recently used files, not a DIRECTORY
+    int max_levels;            // -l, --levels
+    int max_files;             // -f, --files
+    int filename;              // -n, --length
+    std::string dirman;        // -m, --fman
+    std::string execapp;       // -e, --exec
+    bool show_hidden;          // -h, --hidden
+    bool show_temp;            // -t, --temp
+    bool make_dynamic;         // -d, --no-dynamic: false
+    bool as_command;           // -c, --as-command
+    std::string folder_icon;   // --folder-icon
+    std::string file_icon;     // --file-icon
+    bool show_icons;           // -i, --use-icons
+    bool debug;                // --debug
+    std::string pekwm;         // --pekwm: the PekWM version given, as "0.1".."0.4"; empty: detected
+    SortKey sort;              // --sort
+    std::string terminal;      // --terminal: shell text that starts a terminal; empty: no entry
+    bool places;               // --places: the home folder and the GTK bookmarks, not a DIRECTORY
+    std::string title;         // --title: the folder's title instead of its name
+    bool type_icons;           // --type-icons: each entry's icon by its type
+    std::string icon_theme;    // --icon-theme: empty: the user's GTK setting
+    int icon_size;             // --icon-size, in pixels
+    bool recent;               // --recent: the recently used files, not a DIRECTORY
 };
 
 extern arguments options;
@@ -38,6 +43,10 @@ extern arguments options;
 // Parses the whole command line into `options`; ends the process on
 // --help, --usage, --version (status 0) and on usage errors (status 64).
 int parse_opt(int argc, char** argv);
+
+// The long name of the option in row `row` of the table, for the tests
+// that go over every option; nullptr past the last row.
+const char* option_name(std::size_t row);
 
 // The settings as option text, each option after one blank, for example
 // " -l1 -f15 -mrox -ethunar -n32" with the defaults; " --pekwm=V" follows

@@ -40,7 +40,7 @@ _tintswap()
         return
     fi
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu -3 --gtk3 --look --icons --cursors --scheme --pekwm --debug --help --usage --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu -3 --gtk3 --look --icons --cursors --scheme --pekwm --debug -\? --help --usage -V --version" -- "$cur")
     fi
 }
 complete -F _tintswap tintswap

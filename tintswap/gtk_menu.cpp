@@ -59,14 +59,14 @@ int main(int argc, char** argv)
 
     int status = 0;
     bool written = true;
-    const bool listing = options.scheme.empty() && (options.list || options.theme_name.empty());
+    const bool listing = !options.scheme && (options.list || options.theme_name.empty());
     const bool kind = options.icons || options.cursors;
     const LookKind which = options.icons ? LookKind::icons : LookKind::cursors;
     // The look's menu, kept to the end of the run: freeing it would only
     // slow the listing.
     std::unique_ptr<Menu> menu;
-    if (!options.scheme.empty())
-        status = switch_pick(PickKind::scheme, options.scheme) ? 0 : 1;
+    if (options.scheme)
+        status = switch_pick(PickKind::scheme, scheme_name(*options.scheme), *options.scheme) ? 0 : 1;
     else if (options.look)
         written = list_look(menu);
     else if (kind && listing)

@@ -89,13 +89,6 @@ struct SchemeReport {
     bool noManager = false;  // none runs to switch GTK 3 programs to GTK's dark colours
 };
 
-Scheme scheme_of(const SwitchRequest& request)
-{
-    Scheme scheme = Scheme::default_;
-    parse_scheme(request.pick, scheme);
-    return scheme;
-}
-
 // A command's exit status for the messages: -1 when it could not be started.
 int exit_status(const Result<int>& run)
 {
@@ -128,7 +121,7 @@ Outcome switch_libadwaita(const SwitchRequest& request, SwitchPlan& plan)
                                  "start PekWM with dbus-run-session)");
         return Outcome::success();
     }
-    const std::string value = color_scheme_value(scheme_of(request));
+    const std::string value = color_scheme_value(request.scheme);
     const int status =
         exit_status(run_command({gsettings, "set", "org.gnome.desktop.interface", "color-scheme", value}, "",
                                 request.debug));
@@ -209,7 +202,7 @@ Outcome plan_adwaita_dark(const SwitchRequest& request, SwitchPlan& plan)
 Outcome plan_variant(const SwitchRequest& request, XRefresh& display, const std::string& theme, SwitchPlan& plan,
                      SchemeReport& report)
 {
-    const Scheme scheme = scheme_of(request);
+    const Scheme scheme = request.scheme;
     std::string variant = variant_theme(theme, scheme);
     const bool builtinDark = variant.empty() && scheme == Scheme::dark && theme == kGtkDefaultTheme;
     if (variant.empty() && !builtinDark)
@@ -247,7 +240,7 @@ std::string closing_words(Scheme scheme, const std::string& theme, const SwitchP
 
 Outcome plan_scheme(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan)
 {
-    const Scheme scheme = scheme_of(request);
+    const Scheme scheme = request.scheme;
     const std::string theme = shown_theme(display);
     SchemeReport report;
     Outcome outcome;
@@ -271,7 +264,7 @@ Outcome tell_libadwaita(const SwitchRequest& request, XRefresh&, SwitchPlan& pla
 
 Outcome tell_pekwm_variant(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan)
 {
-    switch_pekwm(display, scheme_of(request), plan);
+    switch_pekwm(display, request.scheme, plan);
     std::string words = plan.closing;
     for (const std::string& part : plan.unreached)
         words += tintswap_line("not switched: " + part);

@@ -72,10 +72,10 @@ bool run_plan(const SwitchRequest& request, XRefresh& display, const SwitchPlan&
 
 } // namespace
 
-bool switch_pick(PickKind which, const std::string& pick)
+bool switch_pick(PickKind which, const std::string& pick, Scheme scheme)
 {
     const SwitchKind& kind = kSwitchKinds[static_cast<std::size_t>(which)];
-    const SwitchRequest request{which, pick, kind.gtk3 || options.gtk3, options.debug};
+    const SwitchRequest request{which, pick, scheme, kind.gtk3 || options.gtk3, options.debug};
     if (request.debug && kind.picked != nullptr)
         say(kind.picked(request));
     if (kind.check != nullptr && !said(kind.check(request)))

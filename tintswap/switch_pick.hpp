@@ -39,9 +39,10 @@ struct SwitchKind {
 };
 
 // Switches every program that can follow it to `pick` (a theme's name, or
-// for a scheme dark, light or default), as --gtk3 and --debug say. One
+// for a scheme dark, light or default, named as `scheme`), as --gtk3 and
+// --debug say. One
 // switch at a time; a switch that finds a later pick of its kind waiting
 // leaves the work to it. Everything is checked before a file is replaced.
 // The words of each step are said on standard error as it ends. False
 // when a step fails.
-bool switch_pick(PickKind kind, const std::string& pick);
+bool switch_pick(PickKind kind, const std::string& pick, Scheme scheme = Scheme::default_);

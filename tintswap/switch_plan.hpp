@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "look_themes.hpp"
 #include "rc_file.hpp"
 #include "result.hpp"
 #include "settings_manager.hpp"
@@ -25,6 +26,7 @@ enum class PickKind { theme, icons, cursors, scheme };
 struct SwitchRequest {
     PickKind kind = PickKind::theme;
     std::string pick;    // the theme's name; for a scheme dark, light or default
+    Scheme scheme = Scheme::default_;  // a scheme's pick, as read from the command line
     bool gtk3 = false;   // GTK 3 and 4 too (--gtk3, or a kind that they always follow)
     bool debug = false;  // --debug: the steps traced on standard error
 };

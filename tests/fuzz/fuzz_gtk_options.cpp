@@ -150,10 +150,11 @@ void command_line(FuzzedDataProvider& fdp)
                 argv.push_back("--scheme");
                 argv.push_back(kind);
             }
+            Scheme scheme = Scheme::default_;
             if (kind == "Dark" || kind.empty())
                 ok = false;
-            else
-                expected.scheme = kind;
+            else if (parse_scheme(kind, scheme))
+                expected.scheme = scheme;
             break;
         }
         default: {
@@ -170,7 +171,7 @@ void command_line(FuzzedDataProvider& fdp)
         ok = false;
     if (expected.look && (expected.icons || expected.cursors || !expected.theme_name.empty() || expected.no_menu))
         ok = false;
-    if (!expected.scheme.empty() &&
+    if (expected.scheme &&
         (expected.icons || expected.cursors || expected.look || !expected.theme_name.empty() || expected.list))
         ok = false;
     options = arguments{};

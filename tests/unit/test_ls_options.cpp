@@ -2,7 +2,11 @@
 // Copyright (C) 2026 The quillfold developers
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+
 #include "ls_options.hpp"
+#include "pekwm_version.hpp"
 
 namespace {
 
@@ -148,5 +152,123 @@ TEST(OptString, DefaultsAndEachSetting)
         all.push_back("d");
         parse(all);
         EXPECT_EQ(getOptString(), text);
+    }
+}
+
+namespace {
+
+// The words that a POSIX shell makes of `text`.
+std::vector<std::string> shell_words(const std::string& text)
+{
+    FILE* pipe = ::popen(("printf '%s\\0'" + text).c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; pipe != nullptr && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, n);
+    EXPECT_TRUE(pipe != nullptr && ::pclose(pipe) == 0) << text;
+    std::vector<std::string> words;
+    for (std::size_t start = 0, nul; (nul = out.find('\0', start)) != std::string::npos; start = nul + 1)
+        words.push_back(out.substr(start, nul - start));
+    return words;
+}
+
+// The settings that nested runs get.
+bool same_handed_on(const arguments& a, const arguments& b)
+{
+    return a.max_levels == b.max_levels && a.max_files == b.max_files && a.filename == b.filename &&
+           a.dirman == b.dirman && a.execapp == b.execapp && a.show_hidden == b.show_hidden &&
+           a.show_temp == b.show_temp && a.make_dynamic == b.make_dynamic && a.folder_icon == b.folder_icon &&
+           a.file_icon == b.file_icon && a.show_icons == b.show_icons && a.pekwm == b.pekwm && a.sort == b.sort &&
+           a.terminal == b.terminal && a.type_icons == b.type_icons && a.icon_theme == b.icon_theme &&
+           a.icon_size == b.icon_size;
+}
+
+// Those that they do not, each for its reason: -c makes the first menu a
+// static one, and a nested run is a Dynamic menu; --debug writes to the
+// first run's standard error, a nested run's goes to PekWM; --places,
+// --recent and --title choose the first menu, and a nested run lists a
+// folder of its own under its own name (the places menu gives each of its
+// folders a --title, and its recent files --recent, itself).
+bool same_not_handed_on(const arguments& a, const arguments& b)
+{
+    return a.as_command == b.as_command && a.debug == b.debug && a.places == b.places && a.recent == b.recent &&
+           a.title == b.title;
+}
+
+const std::set<std::string> kNotHandedOn = {"as-command", "debug", "places", "recent", "title"};
+
+// The option text of a run's nested entries, for the PekWM it writes for.
+std::string nested_option_text()
+{
+    TargetPekwm = options.pekwm.empty() ? PekwmVersion::v0_1 : parse_pekwm_version(options.pekwm).value();
+    std::string text = getOptString();
+    TargetPekwm = PekwmVersion::v0_1;
+    return text;
+}
+
+} // namespace
+
+// Each option of the table, set to other than its default: the option
+// text that the run hands to its nested entries, read by the shell and
+// parsed again, gives back the same settings, and the same text.
+TEST(OptString, EveryOptionReadsBackTheSameInANestedRun)
+{
+    struct Case {
+        const char* option;
+        std::vector<std::string> words;  // a DIRECTORY follows unless --places or --recent
+    };
+    const Case cases[] = {
+        {"levels", {"-l", "-3"}},
+        {"files", {"--files=7"}},
+        {"length", {"-n", "9"}},
+        {"fman", {"-m", "my fm --new"}},
+        {"exec", {"-e", "it's \"$HOME\"/bin/open"}},
+        {"hidden", {"-h"}},
+        {"temp", {"--temp"}},
+        {"no-dynamic", {"-d"}},
+        {"folder-icon", {"--folder-icon=a b.png"}},
+        {"file-icon", {"--file-icon="}},
+        {"as-command", {"-c"}},
+        {"use-icons", {"-i"}},
+        {"debug", {"--debug"}},
+        {"pekwm", {"--pekwm=0.3"}},
+        {"sort", {"--sort", "natural"}},
+        {"terminal", {"--terminal=xterm -e 'a b'"}},
+        {"places", {"--places"}},
+        {"title", {"--title=My folder"}},
+        {"type-icons", {"--type-icons"}},
+        {"icon-theme", {"--type-icons", "--icon-theme=hi'color"}},
+        {"icon-size", {"--type-icons", "--icon-size=32"}},
+        {"recent", {"--recent"}},
+        {"every one handed on at once",
+         {"-l2", "-f3", "-n20", "-m", "fm", "-e", "x y", "-h", "-t", "-d", "--folder-icon=d.png", "--file-icon=f",
+          "-i", "--pekwm=0.4", "--sort=time", "--terminal=urxvt", "--type-icons", "--icon-theme=Papirus",
+          "--icon-size=48"}},
+    };
+    std::set<std::string> tried;
+    for (const Case& c : cases)
+        tried.insert(c.option);
+    for (std::size_t row = 0; option_name(row) != nullptr; ++row)
+        EXPECT_EQ(tried.count(option_name(row)), 1U) << "no case for --" << option_name(row);
+
+    parse({"d"});
+    const std::string defaultText = nested_option_text();
+    for (const Case& c : cases) {
+        std::vector<std::string> words = c.words;
+        if (c.words[0] != "--places" && c.words[0] != "--recent")
+            words.push_back("d");
+        parse(words);
+        const arguments first = options;
+        EXPECT_FALSE(same_handed_on(first, arguments{}) && same_not_handed_on(first, arguments{})) << c.option;
+        const std::string text = nested_option_text();
+        EXPECT_EQ(text == defaultText, kNotHandedOn.count(c.option) == 1) << c.option << ": " << text;
+
+        std::vector<std::string> again = shell_words(text);
+        again.push_back("d");
+        parse(again);
+        EXPECT_TRUE(same_handed_on(options, first)) << c.option << ": " << text;
+        EXPECT_TRUE(same_not_handed_on(options, arguments{})) << c.option << ": " << text;
+        EXPECT_EQ(options.path, "d");
+        EXPECT_EQ(nested_option_text(), text) << c.option;
     }
 }
