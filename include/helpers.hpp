@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "result.hpp"
+
 // The absolute path of the running executable, from /proc/self/exe; ""
 // when it cannot be read or is 2048 bytes or longer (the drivers then end
 // with status 1). With `debug` it says so, or reports the path found, on
@@ -20,9 +22,9 @@ std::string get_selfpath(bool debug);
 // HOME when it names a folder from the root, else (unset, empty or
 // relative) the home directory of the user's account in /etc/passwd, read
 // directly: both programs are static, and the C library's user-database
-// calls would load modules of a shared C library into them. "" and in
-// `error` a message when neither gives one.
-std::string home_directory(std::string& error);
+// calls would load modules of a shared C library into them. The reason
+// when neither gives one.
+Result<std::string> home_directory();
 
 // Appends what `fd` holds, up to `most` bytes, to `text`; false, with
 // errno set, when reading fails.

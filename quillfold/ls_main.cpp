@@ -14,6 +14,7 @@
 #include "menu.hpp"
 #include "pekwm_version.hpp"
 #include "places.hpp"
+#include "run_context.hpp"
 #include "recent.hpp"
 #include "say.hpp"
 #include "sort_order.hpp"
@@ -24,7 +25,7 @@ Menu* MainMenu = nullptr;
 
 namespace {
 
-void addInvalidPath(const std::string& startPath, const PathStatus& status)
+void addInvalidPath(const std::string& startPath, const PathStatus& status, const RunContext& run)
 {
     if (options.debug) {
         say("# Not a valid path; " + startPath);
@@ -32,11 +33,11 @@ void addInvalidPath(const std::string& startPath, const PathStatus& status)
             say("# " + describe_error("cannot examine", startPath, status.error));
     }
     MainMenu->addNothingEntry("Not a valid path: " + startPath,
-                              RunTypeIcons != nullptr ? RunTypeIcons->role(IconRole::error) : "", false);
+                              run.type_icons != nullptr ? run.type_icons->role(IconRole::error) : "", false);
 }
 
 // The menu of the DIRECTORY given.
-void listStartFolder()
+void listStartFolder(const RunContext& run)
 {
     // PekWM passes absolute paths: the working directory only when needed.
     const std::string& argument = options.path;
@@ -52,10 +53,10 @@ void listStartFolder()
 
     const PathStatus status = path_status(startPath);
     if (status.type == PathType::directory)
-        iterateTree(MainMenu->makeSubMenu(title, RunTypeIcons != nullptr ? RunTypeIcons->folder(startPath) : ""),
-                    startPath);
+        iterateTree(MainMenu->makeSubMenu(title, run.type_icons != nullptr ? run.type_icons->folder(startPath) : ""),
+                    startPath, run);
     else
-        addInvalidPath(startPath, status);
+        addInvalidPath(startPath, status, run);
 }
 
 } // namespace
@@ -68,27 +69,34 @@ int main(int argc, char** argv)
     ExecPath = get_selfpath(true);
     if (ExecPath.empty())
         return 1;
-    TargetPekwm = chosen_pekwm_version(options.pekwm);
+    RunContext run;
+    run.pekwm = chosen_pekwm_version(options.pekwm);
 
     if (options.sort != SortKey::none)
-        use_locale_for_sorting();
+        run.collation = use_locale_for_sorting();
+    if (options.places || options.recent || options.type_icons)
+        run.home = home_directory();
     std::optional<TypeIcons> typeIcons;
     if (options.type_icons)
-        RunTypeIcons = &typeIcons.emplace(options.icon_theme, options.icon_size, options.debug);
+        run.type_icons = &typeIcons.emplace(run.home, options.icon_theme, options.icon_size, options.debug);
     if (options.places || options.recent) {
         const std::string title =
             !options.title.empty() ? shown_name(options.title) : options.places ? "Places" : kRecentFilesLabel;
         MainMenu = new Menu(title, "");
-        if (!(options.places ? addPlaces : addRecentFiles)(MainMenu->makeSubMenu(title, "")))
+        if (!run.home) {
+            say("quillfold: " + run.home.reason());
             return 1;
+        }
+        (options.places ? addPlaces : addRecentFiles)(MainMenu->makeSubMenu(title, ""), run);
     } else {
-        listStartFolder();
+        listStartFolder(run);
     }
 
-    if (RunTypeIcons != nullptr)
-        RunTypeIcons->finish(*MainMenu);
-    if (!MainMenu->printMenu(!options.as_command)) {  // a full disk, a closed or broken pipe: PekWM gets no menu
-        say(std::string("quillfold: cannot write the menu: ") + std::strerror(errno));
+    if (run.type_icons != nullptr)
+        run.type_icons->finish(*MainMenu);
+    // A full disk, a closed or broken pipe: PekWM gets no menu.
+    if (const std::error_code failed = MainMenu->printMenu(!options.as_command, run.pekwm)) {
+        say("quillfold: cannot write the menu: " + failed.message());
         return 1;
     }
     return 0;

@@ -228,7 +228,7 @@ int parse_opt(int argc, char** argv)
     return parse_command_line(&argp, argc, argv, &options);
 }
 
-std::string getOptString()
+std::string getOptString(PekwmVersion pekwm)
 {
     std::string text;
     text += " -l" + std::to_string(options.max_levels);
@@ -248,7 +248,7 @@ std::string getOptString()
         text += " -d";
     if (options.show_icons)
         text += " -i";
-    text += pekwm_option_text(!options.pekwm.empty());
+    text += pekwm_option_text(!options.pekwm.empty(), pekwm);
     if (options.sort != SortKey::none)
         text += std::string(" --sort=") + sort_key_name(options.sort);
     if (!options.terminal.empty())

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "pekwm_version.hpp"
 #include "sort_order.hpp"
 
 struct arguments {
@@ -44,4 +45,5 @@ int parse_opt(int argc, char** argv);
 // when the PekWM version was given or a newer one than 0.1 detected, then
 // --sort and --terminal when they are set, and --type-icons with its
 // --icon-theme and --icon-size. --places and --title are never handed on.
-std::string getOptString();
+// `pekwm`: the PekWM that the menu is written for.
+std::string getOptString(PekwmVersion pekwm);

@@ -115,14 +115,9 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
 
 } // namespace
 
-bool addRecentFiles(Menu* menu)
+void addRecentFiles(Menu* menu, const RunContext& run)
 {
-    std::string error;
-    const std::string home = home_directory(error);
-    if (home.empty()) {
-        say("quillfold: " + error);
-        return false;
-    }
+    const std::string& home = run.home.value();
     const RecentFiles recent = newest_files(home, files_shown());
     if (options.debug) {
         for (const std::string& note : recent.notes)
@@ -130,7 +125,7 @@ bool addRecentFiles(Menu* menu)
     }
     if (recent.files.empty()) {
         menu->addNothingEntry("No recent files", "", false);
-        return true;
+        return;
     }
     const std::string icon = options.show_icons ? options.file_icon : "";
     menu->reserveEntries(recent.files.size());
@@ -138,9 +133,8 @@ bool addRecentFiles(Menu* menu)
         const std::size_t slash = file.path.rfind('/');
         const std::string folder = slash == 0 ? "/" : file.path.substr(0, slash);
         const std::string name = file.path.substr(slash + 1);
-        std::string typeIcon = RunTypeIcons != nullptr ? RunTypeIcons->file(folder, name) : "";
+        std::string typeIcon = run.type_icons != nullptr ? run.type_icons->file(folder, name) : "";
         menu->addExecEntry(shown_name(name), options.execapp, shell_quote(file.path),
                            typeIcon.empty() ? icon : typeIcon, false);
     }
-    return true;
 }

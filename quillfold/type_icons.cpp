@@ -25,8 +25,6 @@
 #include "say.hpp"
 #include "xdg_dirs.hpp"
 
-TypeIcons* RunTypeIcons = nullptr;
-
 bool pekwm_icon_path_ok(std::string_view path)
 {
     for (char c : path) {
@@ -63,6 +61,7 @@ using Stages = std::vector<std::vector<std::string>>;
 // The user's own folders by the name user-dirs.dirs gives them.
 const std::map<std::string, std::string>& user_folder_icons()
 {
+    // Made once, when the first folder is looked at.
     static const std::map<std::string, std::string> icons = {
         {"DESKTOP", "user-desktop"},       {"DOCUMENTS", "folder-documents"}, {"DOWNLOAD", "folder-download"},
         {"MUSIC", "folder-music"},         {"PICTURES", "folder-pictures"},   {"VIDEOS", "folder-videos"},
@@ -363,19 +362,19 @@ struct TypeIcons::State {
     }
 };
 
-TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(std::make_unique<State>())
+TypeIcons::TypeIcons(const Result<std::string>& home, const std::string& theme, int size, bool debug)
+    : mState(std::make_unique<State>())
 {
     State& s = *mState;
     s.size = size;
     s.debug = debug;
-    std::string error;
-    s.home = home_directory(error);
-    if (s.home.empty()) {  // no cache, no user folders, no GTK setting: no icons
+    if (!home) {  // no cache, no user folders, no GTK setting: no icons
         if (debug)
-            say("# type icons: none: " + error);
+            say("# type icons: none: " + home.reason());
         mState.reset();
         return;
     }
+    s.home = home.value();
     const std::string dataHome = xdg_data_home(s.home);
     s.dataDirs.push_back(dataHome);
     for (const std::string& dir : xdg_data_dirs())

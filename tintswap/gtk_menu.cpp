@@ -22,11 +22,13 @@ namespace {
 // GTK+ 2.0 finds ~/.gtkrc-2.0 in the same way.
 bool read_home()
 {
-    std::string error;
-    HomePath = home_directory(error);
-    if (HomePath.empty())
-        say("tintswap: " + error);
-    return !HomePath.empty();
+    const Result<std::string> home = home_directory();
+    if (!home) {
+        say("tintswap: " + home.reason());
+        return false;
+    }
+    HomePath = home.value();
+    return true;
 }
 
 // A closed standard output is taken by the next file opened (a lock, the
@@ -51,7 +53,7 @@ int main(int argc, char** argv)
     FullExecPath = get_selfpath(options.debug);
     if (FullExecPath.empty())
         return 1;
-    TargetPekwm = chosen_pekwm_version(options.pekwm);
+    const PekwmVersion pekwm = chosen_pekwm_version(options.pekwm);  // the PekWM that the menus are for
     if (!read_home())
         return 1;
 
@@ -63,15 +65,15 @@ int main(int argc, char** argv)
     if (!options.scheme.empty())
         status = set_scheme(options.scheme) ? 0 : 1;
     else if (options.look)
-        written = list_look();
+        written = list_look(pekwm);
     else if (kind && listing)
-        written = list_look_kind(which);
+        written = list_look_kind(which, pekwm);
     else if (kind)
         status = set_look_theme(which, options.theme_name) ? 0 : 1;
     else if (options.list && options.no_menu)
         written = list_themes_no_menu();
     else if (listing)
-        written = list_themes();
+        written = list_themes(pekwm);
     else if (!set_theme(options.theme_name))
         status = 1;
     if (listing && (!output_open || !written)) {  // a full disk, a closed or broken pipe

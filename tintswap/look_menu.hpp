@@ -5,13 +5,16 @@
 // --cursors; the current choice of each marked in its label.
 #pragma once
 
+#include "pekwm_version.hpp"
+
 enum class LookKind { icons, cursors };
 
-// The menu of --look; static with -c. False when it cannot be written.
-bool list_look();
+// The menu of --look for PekWM `pekwm`; static with -c. False when it
+// cannot be written.
+bool list_look(PekwmVersion pekwm);
 
 // The menu of one kind, or with --no-menu the bare names, one a line.
-bool list_look_kind(LookKind kind);
+bool list_look_kind(LookKind kind, PekwmVersion pekwm);
 
 // The mark after the label of the current choice: " ✓".
 extern const char kCurrentMark[];

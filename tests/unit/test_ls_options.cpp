@@ -147,6 +147,6 @@ TEST(OptString, DefaultsAndEachSetting)
         std::vector<std::string> all = words;
         all.push_back("d");
         parse(all);
-        EXPECT_EQ(getOptString(), text);
+        EXPECT_EQ(getOptString(PekwmVersion::v0_1), text);
     }
 }
