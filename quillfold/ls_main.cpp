@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
 // quillfold: prints a directory as a PekWM menu.
-#include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <malloc.h>
 #include <optional>
+#include <unistd.h>
 
+#include "command_line.hpp"
 #include "dirscan.hpp"
 #include "fspath.hpp"
 #include "helpers.hpp"
@@ -25,6 +26,17 @@ Menu* MainMenu = nullptr;
 
 namespace {
 
+// At the end of the run, also argp's after its help, usage or version:
+// what went to standard output through stdio and was not all written ends
+// the run with status 1.
+void end_if_output_failed()
+{
+    if (const std::optional<std::string> failure = standard_output_failure()) {
+        say(*failure);
+        ::_exit(1);
+    }
+}
+
 void addInvalidPath(const std::string& startPath, const PathStatus& status, const RunContext& run)
 {
     if (options.debug) {
@@ -42,10 +54,10 @@ void listStartFolder(const RunContext& run)
     // PekWM passes absolute paths: the working directory only when needed.
     const std::string& argument = options.path;
     const bool relative = argument.empty() || argument.front() != '/';
-    const std::string cwd = relative ? current_dir() : "";
-    if (relative && cwd.empty())
-        say(std::string("quillfold: cannot read the working directory: ") + std::strerror(errno));
-    const std::string startPath = resolveStartPath(argument, cwd);
+    const Result<std::string> cwd = relative ? current_dir() : std::string();
+    if (!cwd)
+        say("quillfold: " + cwd.reason());
+    const std::string startPath = resolveStartPath(argument, cwd ? cwd.value() : "");
     // Shortened as every name: a nested run's title is what PekWM shows
     // for the folder that the user opened.
     const std::string title = shown_name(options.title.empty() ? path_last_element(startPath) : options.title);
@@ -65,6 +77,7 @@ int main(int argc, char** argv)
 {
     // A large listing grows the heap a lot: in 1 MiB steps, not 128 KiB ones.
     mallopt(M_TOP_PAD, 1 << 20);
+    std::atexit(end_if_output_failed);
     parse_opt(argc, argv);
     ExecPath = get_selfpath(true);
     if (ExecPath.empty())

@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
+#include "command_line.hpp"
 #include "gtk_options.hpp"
 #include "helpers.hpp"
 #include "look_menu.hpp"
@@ -44,11 +47,23 @@ bool standard_output_open()
     return false;
 }
 
+// At the end of the run, also argp's after its help, usage or version:
+// what went to standard output through stdio and was not all written ends
+// the run with status 1.
+void end_if_output_failed()
+{
+    if (const std::optional<std::string> failure = standard_output_failure()) {
+        say(*failure);
+        ::_exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool output_open = standard_output_open();
+    std::atexit(end_if_output_failed);
     parse_opt(argc, argv);
     FullExecPath = get_selfpath(options.debug);
     if (FullExecPath.empty())
