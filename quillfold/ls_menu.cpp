@@ -99,10 +99,10 @@ std::string folderIcon(const RunContext& run, const std::string& path, bool subm
     return icon;
 }
 
-// Phase 1: one pass over the directory (open as `fd`, or failed to open
-// with `failure`); odd entries go into the menu at once. Hidden names are
+// Phase 1: one pass over the directory (`opened`: its descriptor, or why
+// it did not open); odd entries go into the menu at once. Hidden names are
 // turned down before anything is asked about them.
-Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failure, const Walk& walk)
+Scan scan(Menu* menu, const std::string& path, const Result<int>& opened, const Walk& walk)
 {
     Scan result;
     const std::size_t keep = files_listed_at_most();
@@ -145,16 +145,17 @@ Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failur
         }
         return true;
     };
-    if (fd < 0)
-        result.failure = failure;
-    else
-        scan_open_directory(fd, path, visit, result.failure, shown, walk.fs);
+    if (!opened) {
+        result.failure = opened.reason();
+    } else if (const Result<std::size_t> read = scan_open_directory(*opened, path, visit, shown, walk.fs); !read) {
+        result.failure = read.reason();
+    }
     if (sorted && result.failure.empty())
         sorted->finish(path, result.dirs, result.files);
     return result;
 }
 
-void listTree(Menu* menu, const std::string& path, Walk& walk, int fd, const std::string& failure);
+void listTree(Menu* menu, const std::string& path, Walk& walk, const Result<int>& opened);
 
 // "cd -- 'path' &&". A path longer than the system takes at once goes in
 // pieces, each relative to the one before, as the listing opens it, and
@@ -205,18 +206,17 @@ void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs
     for (const std::string& dir : dirs) {
         std::string name = shown_name(last_name(dir));
         if (menu->getLevel() < options.max_levels) {
-            std::string failure;
-            const int sub = open_directory_in(fd, last_name(dir), dir, failure);
+            const Result<int> sub = open_directory_in(fd, last_name(dir), dir);
             if (&dir == &dirs.back() && fd >= 0) {
                 ::close(fd);
                 fd = -1;
             }
-            FolderId id;
-            if (sub < 0 || !folder_id_of(sub, id) || walk.folders.take(id)) {
-                listTree(menu->makeSubMenu(name, folderIcon(walk.run, dir, true)), dir, walk, sub, failure);
+            std::optional<FolderId> id;
+            if (!sub || !(id = folder_id_of(*sub)) || walk.folders.take(*id)) {
+                listTree(menu->makeSubMenu(name, folderIcon(walk.run, dir, true)), dir, walk, sub);
                 continue;
             }
-            ::close(sub);
+            ::close(*sub);
         }
         const std::string icon = folderIcon(walk.run, dir, false);
         if (options.make_dynamic)
@@ -262,19 +262,18 @@ std::string shown_name(std::string_view name)
 void iterateTree(Menu* menu, std::string path, const RunContext& run, const FileSystem& fs)
 {
     Walk walk{run, fs, ListedFolders(path)};
-    std::string failure;
-    const int fd = open_directory(path, failure);
-    listTree(menu, path, walk, fd, failure);
+    listTree(menu, path, walk, open_directory(path));
 }
 
 namespace {
 
-// Lists the folder open as `fd` (or failed to open with `failure`), and
+// Lists the folder `opened` (its descriptor, or why it did not open), and
 // closes it once its sub-directories are opened from it.
-void listTree(Menu* menu, const std::string& path, Walk& walk, int fd, const std::string& failure)
+void listTree(Menu* menu, const std::string& path, Walk& walk, const Result<int>& opened)
 {
     const RunContext& run = walk.run;
-    Scan found = scan(menu, path, fd, failure, walk);
+    Scan found = scan(menu, path, opened, walk);
+    const int fd = opened ? *opened : -1;
     struct Closer {
         int fd;
         ~Closer()
