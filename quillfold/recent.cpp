@@ -76,9 +76,8 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
     const std::size_t kept = candidates_kept(shown);
     const std::string key = "recent 2\t" + xbel + "\t" + std::to_string(kept);
     // Another user's cache, or one that others may change, is not used.
-    std::string reason;
-    const std::string folder = trusted_cache_folder(home, false, reason);
-    const std::string path = folder.empty() ? "" : path_join(folder, "recent-" + cache_name(key) + ".cache");
+    const Result<std::string> folder = trusted_cache_folder(home, false);
+    const std::string path = folder ? path_join(folder.value(), "recent-" + cache_name(key) + ".cache") : "";
     CacheFile cache;
     RecentFiles recent;
     std::vector<RecentFile> candidates;
@@ -89,10 +88,10 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
         candidates = std::move(recent.files);
         cache.make(key, {xbel}, candidates_text(candidates));
         std::string error;
-        const std::string made = path.empty() ? trusted_cache_folder(home, true, reason) : folder;
-        const std::string target = made.empty() ? "" : path_join(made, "recent-" + cache_name(key) + ".cache");
+        const Result<std::string> made = path.empty() ? trusted_cache_folder(home, true) : folder;
+        const std::string target = made ? path_join(made.value(), "recent-" + cache_name(key) + ".cache") : "";
         if (target.empty())
-            recent.notes.push_back("not kept: the cache is not used: " + reason);
+            recent.notes.push_back("not kept: the cache is not used: " + made.reason());
         else if (!cache.save(target, error))
             recent.notes.push_back("not kept: " + error);
     }

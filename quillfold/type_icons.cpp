@@ -256,10 +256,10 @@ struct TypeIcons::State {
     void makeIndex(const std::string& option)
     {
         MimeGlobs globs;
-        std::string error;
         for (const std::string& folder : mimeFolders()) {
-            if (!globs.addFile(path_join(folder, "globs2"), error) && debug)
-                say("# " + error);
+            const Result<bool> read = globs.addFile(path_join(folder, "globs2"));
+            if (!read && debug)
+                say("# " + read.reason());
         }
         theme = chosenTheme(option);
         index.make(key, sources(), globs.compile());
@@ -391,12 +391,11 @@ TypeIcons::TypeIcons(const Result<std::string>& home, const std::string& theme, 
     const std::string name = cache_name(s.key);
     // Another user's cache, or one that others may change, is not used:
     // the icons are looked up again, and those of SVG alone left out.
-    std::string reason;
-    const std::string trusted = trusted_cache_folder(s.home, true, reason);
-    s.cacheTrusted = !trusted.empty();
+    const Result<std::string> trusted = trusted_cache_folder(s.home, true);
+    s.cacheTrusted = trusted.ok();
     if (!s.cacheTrusted && debug)
-        say("# type icons: the cache is not used: " + reason);
-    const std::string& folder = s.cacheTrusted ? trusted : s.cacheFolder;
+        say("# type icons: the cache is not used: " + trusted.reason());
+    const std::string& folder = s.cacheTrusted ? trusted.value() : s.cacheFolder;
     s.indexPath = path_join(folder, "icons-" + name + ".index");
     s.pngFolder = path_join(folder, "png-" + name);
     if (s.cacheTrusted && s.index.load(s.indexPath, s.key)) {
