@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-extern const char* argp_program_version;
-
 namespace {
 
 constexpr int kUsage = 0x1001;

@@ -2,10 +2,13 @@
 // Copyright (C) 2026 The quillfold developers
 // Small helpers shared by both programs: the program's own path and string sets.
 //
-// Errors, here and in the whole shared library: a function that can fail
-// returns false (or an empty value, or -1 for a descriptor) and puts a
-// message for people, naming the path and the reason, in its `error` or
-// `failure` argument. Nothing in the library ends the process.
+// Errors, here and in the whole shared library: what reads or parses gives
+// back a Result (result.hpp), its value or the reason, a message for
+// people that names the path or value and what went wrong; a
+// std::optional where nothing is no error; the printer a std::error_code;
+// the thin wrappers of system calls (a descriptor or -1, false) leave
+// errno set, for their callers to take at once. Nothing in the library
+// ends the process, and nothing but the debug notes is said there.
 #pragma once
 #include <set>
 #include <cstdint>

@@ -27,6 +27,7 @@ std::int64_t mtime_of(const FileSystem& fs, int dir_fd, const char* name)
 
 std::size_t helper_threads()
 {
+    // Counted once: the processors do not change during a run.
     static const std::size_t threads = [] {
         const unsigned processors = std::thread::hardware_concurrency();
         return std::min<unsigned>(processors, 8) - (processors > 0 ? 1 : 0);
