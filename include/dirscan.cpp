@@ -130,19 +130,18 @@ struct LinuxDirent {
     char d_name[];
 };
 
-Result<std::size_t> scan_open_directory(int fd, const std::string& dir,
-                                        const std::function<bool(const DirEntry&)>& visit,
-                                        const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
+Result<bool> scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                                 const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
 {
     constexpr std::size_t kBuffer = 32 * 1024;
     std::unique_ptr<char[]> buffer(new char[kBuffer]);
-    std::size_t visited = 0;
-    for (bool more = true; more;) {
+    bool more = true;
+    while (more) {
         long got = ::syscall(SYS_getdents64, fd, buffer.get(), kBuffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return Result<std::size_t>::failure(describe_error("cannot read directory", dir, system_error(errno)));
+            return Result<bool>::failure(describe_error("cannot read directory", dir, system_error(errno)));
         if (got == 0)
             break;
         for (long at = 0; at < got;) {
@@ -152,23 +151,22 @@ Result<std::size_t> scan_open_directory(int fd, const std::string& dir,
                 continue;
             DirEntry entry{d->d_name, EntryType::other, false, {}, fd, &fs};
             classify(fs, fd, d->d_name, d->d_type, entry);
-            ++visited;
             if (!visit(entry)) {
                 more = false;
                 break;
             }
         }
     }
-    return visited;
+    return more;
 }
 
-Result<std::size_t> scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                                   const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
+Result<bool> scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                            const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
 {
     const Result<int> fd = open_directory(dir);
     if (!fd)
-        return Result<std::size_t>::failure(fd.reason());
-    Result<std::size_t> read = scan_open_directory(*fd, dir, visit, wanted, fs);
+        return Result<bool>::failure(fd.reason());
+    Result<bool> read = scan_open_directory(*fd, dir, visit, wanted, fs);
     ::close(*fd);
     return read;
 }

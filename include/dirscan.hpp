@@ -3,7 +3,6 @@
 // The file-system layer: one-level directory listing and file status, both
 // following symbolic links, with errors described for people.
 #pragma once
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -56,12 +55,12 @@ struct DirEntry {
 // system lists them, until `visit` returns false. Names that `wanted`
 // (when given) turns down are passed over before anything is asked about
 // them. The type comes from the listing; only links and entries of unknown
-// type are examined. The number of entries visited, or a description of
-// why opening or reading the directory failed (the entries visited before
-// a failed read stay visited).
-Result<std::size_t> scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                                   const std::function<bool(std::string_view)>& wanted = nullptr,
-                                   const FileSystem& fs = RealFileSystem);
+// type are examined. Whether the listing went to its end (false: `visit`
+// stopped it), or a description of why opening or reading the directory
+// failed (the entries visited before a failed read stay visited).
+Result<bool> scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                            const std::function<bool(std::string_view)>& wanted = nullptr,
+                            const FileSystem& fs = RealFileSystem);
 
 // The same in two steps: the directory opened (a file descriptor, or a
 // description of why not), then listed from it, so that what it is can be
@@ -73,10 +72,9 @@ Result<int> open_directory(const std::string& dir);
 // costs no walk of its whole path for each folder. With no `dir_fd` (-1)
 // or failing for want of descriptors: by `path`, as open_directory.
 Result<int> open_directory_in(int dir_fd, std::string_view name, const std::string& path);
-Result<std::size_t> scan_open_directory(int fd, const std::string& dir,
-                                        const std::function<bool(const DirEntry&)>& visit,
-                                        const std::function<bool(std::string_view)>& wanted = nullptr,
-                                        const FileSystem& fs = RealFileSystem);
+Result<bool> scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                                 const std::function<bool(std::string_view)>& wanted = nullptr,
+                                 const FileSystem& fs = RealFileSystem);
 
 // The folder open as `fd`; nothing when it cannot be examined.
 std::optional<FolderId> folder_id_of(int fd);

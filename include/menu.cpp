@@ -297,31 +297,32 @@ namespace {
 // A line made of `before`, `text` and `after`; `text` is a label shown
 // by PekWM, or else a quoted string such as an icon.
 void textLine(MenuWriter& out, int level, const char* before, const std::string& text, bool shown,
-              const char* after)
+              const char* after, PekwmVersion version)
 {
     std::size_t b = std::strlen(before), a = std::strlen(after);
     char* dst = std::copy_n(before, b, out.indent(level, b + label_room(text.size()) + a));
-    dst = shown ? put_shown_label(dst, text, out.version()) : put_label(dst, text);
+    dst = shown ? put_shown_label(dst, text, version) : put_label(dst, text);
     out.endLine(std::copy_n(after, a, dst));
 }
 
-void entryLine(MenuWriter& out, int level, const MenuEntry& entry)
+void entryLine(MenuWriter& out, int level, const MenuEntry& entry, PekwmVersion version)
 {
-    out.endLine(entry.render(out.indent(level, entry.maxLength(out.version())), out.version()));
+    out.endLine(entry.render(out.indent(level, entry.maxLength(version)), version));
 }
 
 } // namespace
 
 void Menu::printItems(MenuWriter& out) const
 {
+    const PekwmVersion version = out.version();
     for (const MenuEntry& entry : mTopEntries)
-        entryLine(out, mLevel, entry);
+        entryLine(out, mLevel, entry, version);
     for (const Menu& child : mSubMenus) {
-        textLine(out, mLevel, "Submenu = \"", child.mName, true, "\" {");
-        textLine(out, child.mLevel, "Icon = \"", child.mIcon, false, "\";");
+        textLine(out, mLevel, "Submenu = \"", child.mName, true, "\" {", version);
+        textLine(out, child.mLevel, "Icon = \"", child.mIcon, false, "\";", version);
         child.printDynamic(out);
         out.line(mLevel, "}");
     }
     for (const MenuEntry& entry : mEntries)
-        entryLine(out, mLevel, entry);
+        entryLine(out, mLevel, entry, version);
 }

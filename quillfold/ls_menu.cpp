@@ -147,7 +147,7 @@ Scan scan(Menu* menu, const std::string& path, const Result<int>& opened, const 
     };
     if (!opened) {
         result.failure = opened.reason();
-    } else if (const Result<std::size_t> read = scan_open_directory(*opened, path, visit, shown, walk.fs); !read) {
+    } else if (const Result<bool> read = scan_open_directory(*opened, path, visit, shown, walk.fs); !read) {
         result.failure = read.reason();
     }
     if (sorted && result.failure.empty())

@@ -80,7 +80,7 @@ namespace {
 // of a name wins; for GTK 3 the first folder that holds a name keeps it.
 void scan_folder(const std::string& dir, bool gtk3)
 {
-    const Result<std::size_t> read = scan_directory(dir, [&dir, gtk3](const DirEntry& entry) {
+    const Result<bool> read = scan_directory(dir, [&dir, gtk3](const DirEntry& entry) {
         if (entry.type == EntryType::error) {
             warn(describe_error("passing over, cannot examine", path_join(dir, entry.name), entry.error));
         } else if (entry.type == EntryType::directory) {
