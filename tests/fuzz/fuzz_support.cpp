@@ -434,8 +434,9 @@ ArgpRun run_parser(const std::function<int(int, char**)>& parse, const std::vect
 }
 
 // A program registers its check of standard output with atexit once; what
-// registers one at every input of the fuzzer is registered once here: the list does not grow with the runs
-// (and LeakSanitizer is not asked at every input why memory grew).
+// registers one at every input of the fuzzer is registered once here: the
+// list does not grow with the runs (and LeakSanitizer is not asked at every
+// input why memory grew).
 extern "C" void* __dso_handle;
 extern "C" int __cxa_atexit(void (*)(void*), void*, void*);
 

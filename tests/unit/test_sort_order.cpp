@@ -40,7 +40,8 @@ std::vector<std::string> sorted(const Collation& collation, SortKey key, std::ve
     std::vector<SortItem> items;
     for (std::size_t i = 0; i < names.size(); ++i)
         items.push_back(sort_item(SortRule{key, collation}, names[i], i < mtimes.size() ? mtimes[i] : 0));
-    std::sort(items.begin(), items.end(), [key](const SortItem& a, const SortItem& b) { return sorts_before(key, a, b); });
+    std::sort(items.begin(), items.end(),
+              [key](const SortItem& a, const SortItem& b) { return sorts_before(key, a, b); });
     std::vector<std::string> out;
     for (const SortItem& item : items)
         out.push_back(item.name);
@@ -52,7 +53,8 @@ void check(const std::vector<Case>& cases, const Collation& collation)
     for (const Case& c : cases) {
         std::vector<std::string> names = c.names;
         std::reverse(names.begin(), names.end());  // not already in order
-        EXPECT_EQ(sorted(collation, c.key, names), c.order) << sort_key_name(c.key) << " of " << testing::PrintToString(c.names);
+        EXPECT_EQ(sorted(collation, c.key, names), c.order)
+            << sort_key_name(c.key) << " of " << testing::PrintToString(c.names);
     }
 }
 
