@@ -27,7 +27,7 @@ void BM_GetString(benchmark::State& state)
 {
     const MenuEntry entry = typicalEntry();
     for (auto _ : state)
-        benchmark::DoNotOptimize(entry.getString());
+        benchmark::DoNotOptimize(entry.getString(PekwmVersion::v0_1));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetString);
@@ -36,7 +36,7 @@ void BM_GetStringWithEscapes(benchmark::State& state)
 {
     const MenuEntry entry("say \"hi\" $x; \\", "Exec", "rox", "'/home/you/say \"hi\" $x; \\'", true, "");
     for (auto _ : state)
-        benchmark::DoNotOptimize(entry.getString());
+        benchmark::DoNotOptimize(entry.getString(PekwmVersion::v0_1));
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GetStringWithEscapes);
@@ -65,7 +65,7 @@ void BM_PrintMenu(benchmark::State& state)
     NullBuffer sink;
     std::ostream out(&sink);
     for (auto _ : state)
-        tree.printMenu(true, out);  // the dynamic form changes nothing in the tree
+        tree.printMenu(true, PekwmVersion::v0_1, out);  // the dynamic form changes nothing in the tree
     state.SetItemsProcessed(state.iterations() * submenus * 22);
 }
 BENCHMARK(BM_PrintMenu)->Arg(10)->Arg(1000);

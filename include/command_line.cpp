@@ -8,9 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
-
-extern const char* argp_program_version;
 
 namespace {
 
@@ -46,20 +43,17 @@ int parse_command_line(const argp* parser, int argc, char** argv, void* input)
     // run before PekWM has its menu: writes fail with EPIPE instead, and
     // a failed menu says so and exits 1.
     std::signal(SIGPIPE, SIG_IGN);
-    std::atexit(check_standard_output);
     const argp_child children[] = {{&help_parser, 0, nullptr, -1}, {nullptr, 0, nullptr, 0}};
     argp with_help = *parser;
     with_help.children = children;
     return argp_parse(&with_help, argc, argv, ARGP_NO_HELP, nullptr, input);
 }
 
-void check_standard_output()
+std::optional<std::string> standard_output_failure()
 {
     const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout);
     if (!failed)
-        return;
-    const int reason = errno;
-    std::fprintf(stderr, "%s: write error: %s\n", program_invocation_short_name, std::strerror(reason));
-    std::fflush(stderr);
-    ::_exit(1);
+        return std::nullopt;
+    const int reason = errno;  // of the flush, or of the write that failed before it
+    return std::string(program_invocation_short_name) + ": write error: " + std::strerror(reason);
 }

@@ -97,25 +97,27 @@ void classify(const FileSystem& fs, int dirfd, const char* name, unsigned char t
 
 } // namespace
 
-int open_directory(const std::string& dir, std::string& failure)
+Result<int> open_directory(const std::string& dir)
 {
     int fd = open_path(dir, O_RDONLY | O_DIRECTORY);
     if (fd < 0)
-        failure = describe_error("cannot open directory", dir, system_error(errno));
+        return Result<int>::failure(describe_error("cannot open directory", dir, system_error(errno)));
     return fd;
 }
 
-int open_directory_in(int dir_fd, std::string_view name, const std::string& path, std::string& failure)
+Result<int> open_directory_in(int dir_fd, std::string_view name, const std::string& path)
 {
     if (dir_fd >= 0 && name.size() <= NAME_MAX) {
         char relative[NAME_MAX + 1];
         std::memcpy(relative, name.data(), name.size());
         relative[name.size()] = '\0';
         const int fd = ::openat(dir_fd, relative, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0 || (errno != EMFILE && errno != ENFILE))
-            return fd >= 0 ? fd : (failure = describe_error("cannot open directory", path, system_error(errno)), -1);
+        if (fd >= 0)
+            return fd;
+        if (errno != EMFILE && errno != ENFILE)
+            return Result<int>::failure(describe_error("cannot open directory", path, system_error(errno)));
     }
-    return open_directory(path, failure);
+    return open_directory(path);
 }
 
 // The entries as getdents64 gives them: readdir without the stream's own
@@ -128,22 +130,19 @@ struct LinuxDirent {
     char d_name[];
 };
 
-bool scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                         std::string& failure, const std::function<bool(std::string_view)>& wanted,
-                         const FileSystem& fs)
+Result<bool> scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                                 const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
 {
     constexpr std::size_t kBuffer = 32 * 1024;
     std::unique_ptr<char[]> buffer(new char[kBuffer]);
-    bool read = true;
-    for (bool more = true; more;) {
+    bool more = true;
+    while (more) {
         long got = ::syscall(SYS_getdents64, fd, buffer.get(), kBuffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            failure = describe_error("cannot read directory", dir, system_error(errno));
-            read = false;
-        }
-        if (got <= 0)
+        if (got < 0)
+            return Result<bool>::failure(describe_error("cannot read directory", dir, system_error(errno)));
+        if (got == 0)
             break;
         for (long at = 0; at < got;) {
             const auto* d = reinterpret_cast<const LinuxDirent*>(buffer.get() + at);
@@ -158,27 +157,26 @@ bool scan_open_directory(int fd, const std::string& dir, const std::function<boo
             }
         }
     }
-    return read;
+    return more;
 }
 
-bool scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit, std::string& failure,
-                    const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
+Result<bool> scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                            const std::function<bool(std::string_view)>& wanted, const FileSystem& fs)
 {
-    int fd = open_directory(dir, failure);
-    if (fd < 0)
-        return false;
-    const bool read = scan_open_directory(fd, dir, visit, failure, wanted, fs);
-    ::close(fd);
+    const Result<int> fd = open_directory(dir);
+    if (!fd)
+        return Result<bool>::failure(fd.reason());
+    Result<bool> read = scan_open_directory(*fd, dir, visit, wanted, fs);
+    ::close(*fd);
     return read;
 }
 
-bool folder_id_of(int fd, FolderId& id)
+std::optional<FolderId> folder_id_of(int fd)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        return false;
-    id = {st.st_dev, st.st_ino};
-    return true;
+        return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
 }
 
 namespace {

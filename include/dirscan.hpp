@@ -4,12 +4,15 @@
 // following symbolic links, with errors described for people.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <system_error>
 #include <tuple>
+
+#include "result.hpp"
 
 // What a folder is, whatever path leads to it.
 struct FolderId {
@@ -52,28 +55,29 @@ struct DirEntry {
 // system lists them, until `visit` returns false. Names that `wanted`
 // (when given) turns down are passed over before anything is asked about
 // them. The type comes from the listing; only links and entries of unknown
-// type are examined. False, with `failure` describing it, when opening or
-// reading the directory failed.
-bool scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit, std::string& failure,
-                    const std::function<bool(std::string_view)>& wanted = nullptr,
-                    const FileSystem& fs = RealFileSystem);
+// type are examined. Whether the listing went to its end (false: `visit`
+// stopped it), or a description of why opening or reading the directory
+// failed (the entries visited before a failed read stay visited).
+Result<bool> scan_directory(const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                            const std::function<bool(std::string_view)>& wanted = nullptr,
+                            const FileSystem& fs = RealFileSystem);
 
-// The same in two steps: the directory opened (a file descriptor, or -1
-// and in `failure` a description), then listed from it, so that what it
-// is can be asked in between; the caller closes it, and may open what it
-// holds from it first.
-int open_directory(const std::string& dir, std::string& failure);
+// The same in two steps: the directory opened (a file descriptor, or a
+// description of why not), then listed from it, so that what it is can be
+// asked in between; the caller closes it, and may open what it holds from
+// it first.
+Result<int> open_directory(const std::string& dir);
 
 // `name` in the directory open as `dir_fd`, opened from it: a deep tree
-// costs no walk of its whole path for each folder. -1 (dir_fd too) or
-// failing for want of descriptors: by `path`, as open_directory.
-int open_directory_in(int dir_fd, std::string_view name, const std::string& path, std::string& failure);
-bool scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
-                         std::string& failure, const std::function<bool(std::string_view)>& wanted = nullptr,
-                         const FileSystem& fs = RealFileSystem);
+// costs no walk of its whole path for each folder. With no `dir_fd` (-1)
+// or failing for want of descriptors: by `path`, as open_directory.
+Result<int> open_directory_in(int dir_fd, std::string_view name, const std::string& path);
+Result<bool> scan_open_directory(int fd, const std::string& dir, const std::function<bool(const DirEntry&)>& visit,
+                                 const std::function<bool(std::string_view)>& wanted = nullptr,
+                                 const FileSystem& fs = RealFileSystem);
 
-// The folder open as `fd`; false when it cannot be examined.
-bool folder_id_of(int fd, FolderId& id);
+// The folder open as `fd`; nothing when it cannot be examined.
+std::optional<FolderId> folder_id_of(int fd);
 
 
 // open(2) of `path` for `flags` (O_CLOEXEC added); a path longer than the

@@ -3,6 +3,7 @@
 #include "fspath.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -110,12 +111,13 @@ std::string path_normalize(const std::string& path)
     return result;
 }
 
-std::string current_dir()
+Result<std::string> current_dir()
 {
     std::vector<char> buffer(4096);
     while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
         if (errno != ERANGE)
-            return "";
+            return Result<std::string>::failure(std::string("cannot read the working directory: ") +
+                                                std::strerror(errno));
         buffer.resize(buffer.size() * 2);
     }
     return std::string(buffer.data());

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "result.hpp"
+
 // One "/" between the two, none when `left` is empty or ends in "/", or
 // `right` begins with "/".
 std::string path_join(std::string_view left, std::string_view right);
@@ -28,5 +30,6 @@ std::string path_complete(const std::string& path, const std::string& cwd);
 // consulted.
 std::string path_normalize(const std::string& path);
 
-// The process's working directory, or "" when it cannot be read.
-std::string current_dir();
+// The process's working directory, or why it cannot be read ("cannot read
+// the working directory: REASON").
+Result<std::string> current_dir();

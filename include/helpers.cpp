@@ -122,17 +122,17 @@ std::string home_of_user(uid_t uid)
 
 } // namespace
 
-std::string home_directory(std::string& error)
+Result<std::string> home_directory()
 {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/')
-        return home;
+        return std::string(home);
     const std::string account = home_of_user(::getuid());
     if (!account.empty() && account[0] == '/')
         return account;
-    error = std::string("HOME is ") + (home ? "not a path from the root ('" + std::string(home) + "')" : "not set") +
-            " and user " + std::to_string(::getuid()) + " has no home directory in /etc/passwd";
-    return "";
+    return Result<std::string>::failure(
+        std::string("HOME is ") + (home ? "not a path from the root ('" + std::string(home) + "')" : "not set") +
+        " and user " + std::to_string(::getuid()) + " has no home directory in /etc/passwd");
 }
 
 bool atob(std::string s, bool def)

@@ -2,14 +2,19 @@
 // Copyright (C) 2026 The quillfold developers
 // Small helpers shared by both programs: the program's own path and string sets.
 //
-// Errors, here and in the whole shared library: a function that can fail
-// returns false (or an empty value, or -1 for a descriptor) and puts a
-// message for people, naming the path and the reason, in its `error` or
-// `failure` argument. Nothing in the library ends the process.
+// Errors, here and in the whole shared library: what reads or parses gives
+// back a Result (result.hpp), its value or the reason, a message for
+// people that names the path or value and what went wrong; a
+// std::optional where nothing is no error; the printer a std::error_code;
+// the thin wrappers of system calls (a descriptor or -1, false) leave
+// errno set, for their callers to take at once. Nothing in the library
+// ends the process, and nothing but the debug notes is said there.
 #pragma once
 #include <set>
 #include <cstdint>
 #include <string>
+
+#include "result.hpp"
 
 // The absolute path of the running executable, from /proc/self/exe; ""
 // when it cannot be read or is 2048 bytes or longer (the drivers then end
@@ -20,9 +25,9 @@ std::string get_selfpath(bool debug);
 // HOME when it names a folder from the root, else (unset, empty or
 // relative) the home directory of the user's account in /etc/passwd, read
 // directly: both programs are static, and the C library's user-database
-// calls would load modules of a shared C library into them. "" and in
-// `error` a message when neither gives one.
-std::string home_directory(std::string& error);
+// calls would load modules of a shared C library into them. The reason
+// when neither gives one.
+Result<std::string> home_directory();
 
 // Appends what `fd` holds, up to `most` bytes, to `text`; false, with
 // errno set, when reading fails.

@@ -3,6 +3,7 @@
 #include "menu.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unistd.h>
@@ -27,16 +28,15 @@ MenuEntry::MenuEntry(std::string name, std::string action, std::string toexec, s
 {
 }
 
-std::string MenuEntry::getString() const
+std::string MenuEntry::getString(PekwmVersion version) const
 {
-    std::string line(maxLength(), '\0');
-    line.resize(static_cast<std::size_t>(render(line.data()) - line.data()));
+    std::string line(maxLength(version), '\0');
+    line.resize(static_cast<std::size_t>(render(line.data(), version) - line.data()));
     return line;
 }
 
-std::size_t MenuEntry::maxLength() const
+std::size_t MenuEntry::maxLength(PekwmVersion version) const
 {
-    const PekwmVersion version = TargetPekwm;
     return basicEntry.size() + label_room(mName.size()) + 2 * mIcon.size() +
            4 * action_keyword(mAction, version).size() + shell_text_room(mExec, version) +
            shell_text_room(mPath, version) + shell_text_room(mFork, version);
@@ -54,6 +54,7 @@ char* putPiece(char* dst, const std::string& piece)
 // copied for the others.
 char* putCommand(char* dst, const std::string& command, PekwmVersion version)
 {
+    // A cache: the last command and its text for `version`.
     static bool known = false;
     static std::string last;
     static PekwmVersion lastVersion = PekwmVersion::v0_1;
@@ -73,10 +74,10 @@ char* putCommand(char* dst, const std::string& command, PekwmVersion version)
 // basicEntry with each mark replaced by its field, written for the target
 // PekWM: the label as it shows it, the icon as a quoted string, the action
 // keyword as it names it, and the command, path and fork as shell text.
-char* MenuEntry::render(char* dst) const
+char* MenuEntry::render(char* dst, PekwmVersion version) const
 {
+    // A cache: basicEntry cut at its marks once, not for every entry.
     static const CutTemplate cut = cut_positional(basicEntry, 6);
-    const PekwmVersion version = TargetPekwm;
     for (std::size_t i = 0; i < cut.marks.size(); ++i) {
         dst = putPiece(dst, cut.pieces[i]);
         switch (cut.marks[i]) {
@@ -180,16 +181,25 @@ void Menu::addNothingEntry(std::string name, std::string icon, bool prio)
 // listing's time.
 class MenuWriter {
 public:
-    explicit MenuWriter(std::ostream& out) : mOut(&out), mBuffer(new char[kPiece]), mSize(kPiece) {}
-    explicit MenuWriter(int fd) : mFd(fd), mBuffer(new char[kPiece]), mSize(kPiece) {}
+    MenuWriter(std::ostream& out, PekwmVersion version)
+        : mOut(&out), mVersion(version), mBuffer(new char[kPiece]), mSize(kPiece)
+    {
+    }
+    MenuWriter(int fd, PekwmVersion version) : mFd(fd), mVersion(version), mBuffer(new char[kPiece]), mSize(kPiece)
+    {
+    }
 
-    // Sends what is left; false when anything could not be written.
-    bool finish()
+    // The PekWM that the text is written for.
+    PekwmVersion version() const { return mVersion; }
+
+    // Sends what is left; the reason when anything could not be written to
+    // the file descriptor, else no error.
+    std::error_code finish()
     {
         send();
         if (mOut != nullptr)
             mOut->flush();
-        return mWritten && (mOut == nullptr || mOut->good());
+        return mError;
     }
 
     // Room for `size` more bytes, then for the line's end.
@@ -233,29 +243,30 @@ private:
     {
         if (mOut != nullptr)
             mOut->write(mBuffer.get(), static_cast<std::streamsize>(mLength));
-        else if (mWritten)
-            mWritten = write_all(mFd, std::string_view(mBuffer.get(), mLength));
+        else if (!mError && !write_all(mFd, std::string_view(mBuffer.get(), mLength)))
+            mError = std::error_code(errno, std::generic_category());
         mLength = 0;
     }
 
     std::ostream* mOut = nullptr;
     int mFd = -1;
-    bool mWritten = true;
+    PekwmVersion mVersion;
+    std::error_code mError;
     std::unique_ptr<char[]> mBuffer;  // not cleared: only what is written is touched
     std::size_t mSize;
     std::size_t mLength = 0;
 };
 
-bool Menu::printMenu(bool dynamic)
+std::error_code Menu::printMenu(bool dynamic, PekwmVersion version)
 {
-    MenuWriter writer(STDOUT_FILENO);
+    MenuWriter writer(STDOUT_FILENO, version);
     print(dynamic, writer);
     return writer.finish();
 }
 
-void Menu::printMenu(bool dynamic, std::ostream& out)
+void Menu::printMenu(bool dynamic, PekwmVersion version, std::ostream& out)
 {
-    MenuWriter writer(out);
+    MenuWriter writer(out, version);
     print(dynamic, writer);
     writer.finish();
 }
@@ -286,31 +297,32 @@ namespace {
 // A line made of `before`, `text` and `after`; `text` is a label shown
 // by PekWM, or else a quoted string such as an icon.
 void textLine(MenuWriter& out, int level, const char* before, const std::string& text, bool shown,
-              const char* after)
+              const char* after, PekwmVersion version)
 {
     std::size_t b = std::strlen(before), a = std::strlen(after);
     char* dst = std::copy_n(before, b, out.indent(level, b + label_room(text.size()) + a));
-    dst = shown ? put_shown_label(dst, text, TargetPekwm) : put_label(dst, text);
+    dst = shown ? put_shown_label(dst, text, version) : put_label(dst, text);
     out.endLine(std::copy_n(after, a, dst));
 }
 
-void entryLine(MenuWriter& out, int level, const MenuEntry& entry)
+void entryLine(MenuWriter& out, int level, const MenuEntry& entry, PekwmVersion version)
 {
-    out.endLine(entry.render(out.indent(level, entry.maxLength())));
+    out.endLine(entry.render(out.indent(level, entry.maxLength(version)), version));
 }
 
 } // namespace
 
 void Menu::printItems(MenuWriter& out) const
 {
+    const PekwmVersion version = out.version();
     for (const MenuEntry& entry : mTopEntries)
-        entryLine(out, mLevel, entry);
+        entryLine(out, mLevel, entry, version);
     for (const Menu& child : mSubMenus) {
-        textLine(out, mLevel, "Submenu = \"", child.mName, true, "\" {");
-        textLine(out, child.mLevel, "Icon = \"", child.mIcon, false, "\";");
+        textLine(out, mLevel, "Submenu = \"", child.mName, true, "\" {", version);
+        textLine(out, child.mLevel, "Icon = \"", child.mIcon, false, "\";", version);
         child.printDynamic(out);
         out.line(mLevel, "}");
     }
     for (const MenuEntry& entry : mEntries)
-        entryLine(out, mLevel, entry);
+        entryLine(out, mLevel, entry, version);
 }

@@ -4,8 +4,11 @@
 #pragma once
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
+
+#include "pekwm_version.hpp"
 
 // One selectable item: a label, an icon and one PekWM action.
 class MenuEntry {
@@ -13,12 +16,13 @@ public:
     MenuEntry(std::string name, std::string action, std::string toexec, std::string path, bool fork,
               std::string icon);
 
-    // The entry's `Entry = ...` line, without indentation or line end.
-    std::string getString() const;
+    // The entry's `Entry = ...` line for PekWM `version`, without
+    // indentation or line end.
+    std::string getString(PekwmVersion version) const;
     // The longest that the line can be, and the line written at `dst`
     // (which has that much room); returns the end of what was written.
-    std::size_t maxLength() const;
-    char* render(char* dst) const;
+    std::size_t maxLength(PekwmVersion version) const;
+    char* render(char* dst, PekwmVersion version) const;
     std::string getName() const;
     const std::string& getIcon() const { return mIcon; }
     void setIcon(std::string icon) { mIcon = std::move(icon); }
@@ -63,13 +67,13 @@ public:
     // Every icon `from` of this menu and the menus in it becomes `to`.
     void replaceIcon(const std::string& from, const std::string& to);
 
-    // Writes the menu text to standard output, in large pieces: wrapped in
-    // "Dynamic {" .. "}" when `dynamic`, else the static form (which lowers
-    // this menu's level). False, with errno set, when standard output did
-    // not take it all.
-    bool printMenu(bool dynamic);
+    // Writes the menu text for PekWM `version` to standard output, in large
+    // pieces: wrapped in "Dynamic {" .. "}" when `dynamic`, else the static
+    // form (which lowers this menu's level). The reason when standard output
+    // did not take it all, else no error.
+    std::error_code printMenu(bool dynamic, PekwmVersion version);
     // The same to a stream.
-    void printMenu(bool dynamic, std::ostream& out);
+    void printMenu(bool dynamic, PekwmVersion version, std::ostream& out);
 
 protected:
     Menu(std::string name, int level, std::string icon);

@@ -131,12 +131,14 @@ char* put_shown_label(char* dst, const std::string& text, PekwmVersion version)
 
 const std::string& keyword_from_0_2(const std::string& action)
 {
+    // Made once: the printer keeps a reference to it for every entry.
     static const std::string shellExec = "ShellExec";
     return action == "Exec" ? shellExec : action;
 }
 
 const std::string& keyword_for_any(const std::string& action)
 {
+    // Made once: the printer keeps a reference to them for every entry.
     static const std::string exec = "Exec /bin/sh -c 'eval \"$@\"' sh";
     static const std::string dynamic = "Dynamic eval";
     if (action == "Exec")

@@ -18,8 +18,6 @@
 #include "helpers.hpp"
 #include "process_info.hpp"
 
-PekwmVersion TargetPekwm = PekwmVersion::v0_1;
-
 namespace {
 
 // Digits at the front of `text`, consumed; nothing when there are none.
@@ -394,9 +392,9 @@ PekwmVersion chosen_pekwm_version(const std::string& given)
     return parse_pekwm_version(given).value_or(PekwmVersion::v0_1);
 }
 
-std::string pekwm_option_text(bool given)
+std::string pekwm_option_text(bool given, PekwmVersion target)
 {
-    if (!given && (TargetPekwm == PekwmVersion::v0_1 || !is_pekwm_release(TargetPekwm)))
+    if (!given && (target == PekwmVersion::v0_1 || !is_pekwm_release(target)))
         return "";
-    return std::string(" --pekwm=") + pekwm_version_name(TargetPekwm);
+    return std::string(" --pekwm=") + pekwm_version_name(target);
 }

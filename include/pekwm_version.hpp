@@ -21,9 +21,6 @@ enum class PekwmVersion {
     any_from_0_2,
 };
 
-// The PekWM that the printed menu is for; set once by each driver.
-extern PekwmVersion TargetPekwm;
-
 // "0.1.18", "0.3", "0.4.2", "1.0": the reading of that release (0.1 for
 // anything before 0.2, 0.4 for 0.4 and later); nothing for other text.
 std::optional<PekwmVersion> parse_pekwm_version(std::string_view text);
@@ -80,8 +77,9 @@ PekwmVersion detect_pekwm_version();
 // when it gave none (""), the detected one.
 PekwmVersion chosen_pekwm_version(const std::string& given);
 
-// " --pekwm=V" for TargetPekwm, to hand the choice on to the runs that a
-// menu starts: when it was given, or is a release newer than 0.1; else
-// nothing, so that a menu for 0.1 reads as it always has, and so that the
-// runs started by a PekWM that we could not tell look for themselves.
-std::string pekwm_option_text(bool given);
+// " --pekwm=V" for `target`, the PekWM that the menu is written for, to
+// hand the choice on to the runs that a menu starts: when it was given, or
+// is a release newer than 0.1; else nothing, so that a menu for 0.1 reads
+// as it always has, and so that the runs started by a PekWM that we could
+// not tell look for themselves.
+std::string pekwm_option_text(bool given, PekwmVersion target);

@@ -28,16 +28,24 @@ char* put_label_char(char* dst, char c)
     return dst;
 }
 
-// Copies `text` to `dst` with each of `specials` written by `escape`; the
+// The characters that a layer escapes, named once: compared one by one in
+// a short field, and as strcspn's set in a long one.
+template <char... Specials>
+struct SpecialSet {
+    static bool has(char c) { return ((c == Specials) || ...); }
+    static constexpr char kText[] = {Specials..., '\0'};
+};
+
+// Copies `text` to `dst` with each of `Specials` written by `escape`; the
 // plain runs between them are found by strcspn, vectorised in the C library.
-template <class Special, class Escape>
-char* put_escaped(char* dst, const std::string& text, const char* specials, Special special, Escape escape)
+template <class Specials, class Escape>
+char* put_escaped(char* dst, const std::string& text, Escape escape)
 {
     const char* p = text.c_str();
     const char* end = p + text.size();
     if (text.size() < 16) {  // short fields: a plain loop beats the call
         for (; p < end; ++p) {
-            if (special(*p))
+            if (Specials::has(*p))
                 dst = escape(dst, *p);
             else
                 *dst++ = *p;
@@ -45,7 +53,7 @@ char* put_escaped(char* dst, const std::string& text, const char* specials, Spec
         return dst;
     }
     while (p < end) {
-        std::size_t run = std::strcspn(p, specials);
+        std::size_t run = std::strcspn(p, Specials::kText);
         std::memcpy(dst, p, run);
         dst += run;
         p += run;
@@ -73,15 +81,12 @@ std::string quoted(const std::string& text, std::size_t growth)
 
 char* put_label(char* dst, const std::string& text)
 {
-    return put_escaped(
-        dst, text, "\\\"", [](char c) { return c == '\\' || c == '"'; }, put_label_char);
+    return put_escaped<SpecialSet<'\\', '"'>>(dst, text, put_label_char);
 }
 
 char* put_action(char* dst, const std::string& text)
 {
-    return put_escaped(
-        dst, text, "\\;$\"", [](char c) { return c == '\\' || c == ';' || c == '$' || c == '"'; },
-        put_action_char);
+    return put_escaped<SpecialSet<'\\', ';', '$', '"'>>(dst, text, put_action_char);
 }
 
 char* put_one_line_label(char* dst, const std::string& text, const char* newline, const char* tab)
@@ -93,8 +98,7 @@ char* put_one_line_label(char* dst, const std::string& text, const char* newline
         }
         return put_label_char(out, c);
     };
-    return put_escaped(
-        dst, text, "\\\"\n\t", [](char c) { return c == '\\' || c == '"' || c == '\n' || c == '\t'; }, escape);
+    return put_escaped<SpecialSet<'\\', '"', '\n', '\t'>>(dst, text, escape);
 }
 
 std::string quote_label(const std::string& text)

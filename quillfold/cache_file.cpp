@@ -289,8 +289,9 @@ long temporary_maker(std::string_view name)
 
 } // namespace
 
-std::string trusted_cache_folder(const std::string& home, bool make, std::string& reason)
+Result<std::string> trusted_cache_folder(const std::string& home, bool make)
 {
+    std::string reason;
     std::string base = xdg_cache_home(home);
     Walk found = walk(base, reason);
     // A run beside this one may make it first.
@@ -300,18 +301,18 @@ std::string trusted_cache_folder(const std::string& home, bool make, std::string
         char* resolved = ::realpath(base.c_str(), nullptr);
         if (resolved == nullptr && errno == ENOENT && make && (::mkdir(base.c_str(), 0700) == 0 || errno == EEXIST))
             resolved = ::realpath(base.c_str(), nullptr);
-        if (resolved == nullptr) {
-            reason = base + ": " + std::strerror(errno);
-            return "";
-        }
+        if (resolved == nullptr)
+            return Result<std::string>::failure(base + ": " + std::strerror(errno));
         base = resolved;
         std::free(resolved);
         found = walk(base, reason);
     }
     if (found != Walk::trusted)
-        return "";
-    const std::string folder = path_join(base, "quillfold");
-    return own_folder(folder, make, reason) ? folder : "";
+        return Result<std::string>::failure(reason);
+    std::string folder = path_join(base, "quillfold");
+    if (!own_folder(folder, make, reason))
+        return Result<std::string>::failure(reason);
+    return folder;
 }
 
 bool make_private_folder(const std::string& path, std::string& reason)

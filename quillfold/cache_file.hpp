@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "result.hpp"
 
 // A name for the cache file of `text` (its settings): 16 hex digits, in
 // lower case (PekWM keeps images by their path in upper case).
@@ -27,8 +28,9 @@ std::string cache_folder(const std::string& home);
 // them the user's or root's, written by no one else unless it is sticky (as
 // /tmp). Links on the way to $XDG_CACHE_HOME are followed, its own folder
 // may be none. With `make`, made when missing (0700, $XDG_CACHE_HOME too).
-// Its path with no link in it, or "" and what is wrong in `reason`.
-std::string trusted_cache_folder(const std::string& home, bool make, std::string& reason);
+// Its path with no link in it, or what is wrong ("" for a folder missing
+// and not to be made).
+Result<std::string> trusted_cache_folder(const std::string& home, bool make);
 
 // One folder in it (the PNGs of an index), made when missing, by the same
 // rule; false, with `reason`, when it cannot be used.

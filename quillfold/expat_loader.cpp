@@ -4,10 +4,10 @@
 // files, so that every other run (each menu PekWM opens) starts without it.
 // Each expat call goes on through a pointer into the library. The static
 // build links expat's archive and has no such file.
-#include <dlfcn.h>
 #include <expat.h>
 #include <string>
 
+#include "library_loader.hpp"
 #include "say.hpp"
 
 namespace {
@@ -24,22 +24,27 @@ struct Expat {
 #undef QF_POINTER
 };
 
+constexpr char kFile[] = "libexpat.so.1";
+
 // The library's calls, all of them found; nullptr (said once) when the
 // library or one of them is missing.
 const Expat* load()
 {
+    // Opened once, at the first call; the calls kept from then on.
+    // Opened once, at the first call; the calls kept from then on.
     static const Expat* const loaded = []() -> const Expat* {
         static Expat calls;
-        void* library = ::dlopen("libexpat.so.1", RTLD_LAZY | RTLD_LOCAL);
-        if (library == nullptr) {
-            say(std::string("quillfold: ") + ::dlerror());
+        const Result<void*> library = open_library(kFile);
+        if (!library) {
+            say("quillfold: " + library.reason());
             return nullptr;
         }
-#define QF_FIND(name)                                                              \
-    calls.name = reinterpret_cast<decltype(calls.name)>(::dlsym(library, #name)); \
-    if (calls.name == nullptr) {                                                   \
-        say("quillfold: libexpat.so.1 has no " #name);                             \
-        return nullptr;                                                            \
+#define QF_FIND(name)                                                                  \
+    if (const auto call = library_call<decltype(calls.name)>(*library, kFile, #name)) { \
+        calls.name = *call;                                                            \
+    } else {                                                                           \
+        say("quillfold: " + call.reason());                                             \
+        return nullptr;                                                                \
     }
         QF_EXPAT_CALLS(QF_FIND)
 #undef QF_FIND

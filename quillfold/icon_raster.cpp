@@ -19,8 +19,6 @@
 #include "fspath.hpp"
 #include "xdg_dirs.hpp"
 
-extern char** environ;
-
 namespace {
 
 constexpr std::size_t kMostAtOnce = 16;

@@ -27,6 +27,7 @@ std::int64_t mtime_of(const FileSystem& fs, int dir_fd, const char* name)
 
 std::size_t helper_threads()
 {
+    // Counted once: the processors do not change during a run.
     static const std::size_t threads = [] {
         const unsigned processors = std::thread::hardware_concurrency();
         return std::min<unsigned>(processors, 8) - (processors > 0 ? 1 : 0);
@@ -43,15 +44,15 @@ void KeyBatch::add(std::string_view name, bool folder)
     mNamesUsed += name.size() + 1;
 }
 
-void KeyBatch::makeKeys(SortKey key, const FileSystem& fs, int dir_fd)
+void KeyBatch::makeKeys(const SortRule& rule, const FileSystem& fs, int dir_fd)
 {
     std::size_t used = 0;
     for (std::size_t i = 0; i < mCount; ++i) {
         Item& item = mItems[i];
         const char* name = mNames + item.name;
-        if (key == SortKey::time)
+        if (rule.key == SortKey::time)
             item.mtime = mtime_of(fs, dir_fd, name);
-        const std::size_t length = put_sort_key(key, {name, item.nameLength}, mKeys + used, kKeyRoom - used);
+        const std::size_t length = put_sort_key(rule, {name, item.nameLength}, mKeys + used, kKeyRoom - used);
         if (length > kKeyRoom - used) {
             item.key = kNoKey;
             continue;
@@ -75,8 +76,9 @@ KeyBatch* KeyWorkers::Ring::pop()
     return batch;
 }
 
-KeyWorkers::KeyWorkers(SortKey key, const FileSystem& fs, int dir_fd, std::size_t threads, std::size_t batches)
-    : mKey(key), mFs(fs), mDirFd(dir_fd), mBatches(batches), mTodo(batches), mDone(batches)
+KeyWorkers::KeyWorkers(const SortRule& rule, const FileSystem& fs, int dir_fd, std::size_t threads,
+                       std::size_t batches)
+    : mRule(rule), mFs(fs), mDirFd(dir_fd), mBatches(batches), mTodo(batches), mDone(batches)
 {
     mThreads.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i) {
@@ -131,7 +133,7 @@ void KeyWorkers::work()
                 return;
             batch = mTodo.pop();
         }
-        batch->makeKeys(mKey, mFs, mDirFd);
+        batch->makeKeys(mRule, mFs, mDirFd);
         {
             std::lock_guard<std::mutex> lock(mMutex);
             mDone.push(batch);

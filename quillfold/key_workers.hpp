@@ -51,7 +51,7 @@ public:
     void add(std::string_view name, bool folder);
 
     // The keys, and for `time` the modification times: in any thread.
-    void makeKeys(SortKey key, const FileSystem& fs, int dir_fd);
+    void makeKeys(const SortRule& rule, const FileSystem& fs, int dir_fd);
 
     std::size_t count() const { return mCount; }
     const Item& item(std::size_t i) const { return mItems[i]; }
@@ -72,7 +72,7 @@ class KeyWorkers {
 public:
     // At most `batches` out at once; `dir_fd` stays open while they work.
     // Up to `threads` helpers: fewer when the system starts no more.
-    KeyWorkers(SortKey key, const FileSystem& fs, int dir_fd, std::size_t threads, std::size_t batches);
+    KeyWorkers(const SortRule& rule, const FileSystem& fs, int dir_fd, std::size_t threads, std::size_t batches);
     ~KeyWorkers();
     KeyWorkers(const KeyWorkers&) = delete;
     KeyWorkers& operator=(const KeyWorkers&) = delete;
@@ -100,7 +100,7 @@ private:
 
     void work();
 
-    SortKey mKey;
+    SortRule mRule;
     const FileSystem& mFs;
     int mDirFd;
     std::size_t mBatches;

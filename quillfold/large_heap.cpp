@@ -9,11 +9,6 @@
 
 void prepare_large_heap()
 {
-    static bool prepared = false;
-    if (prepared)
-        return;
-    prepared = true;
-
     constexpr std::size_t kBlock = 16u << 20;
     constexpr std::uintptr_t kHuge = 2u << 20;
     // The block must come from the heap that later entries use, and stay

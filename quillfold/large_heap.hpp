@@ -3,8 +3,8 @@
 // Memory for large listings.
 #pragma once
 
-// Once a listing holds many entries: grows the heap by a large block at once
-// and asks for huge pages on it, so that holding the menu tree costs far
-// fewer page faults. Does nothing after the first call, and nothing more
-// where the system offers no transparent huge pages.
+// Once a listing holds many entries (called once a listing): grows the heap
+// by a large block at once and asks for huge pages on it, so that holding
+// the menu tree costs far fewer page faults. Nothing more where the system
+// offers no transparent huge pages.
 void prepare_large_heap();

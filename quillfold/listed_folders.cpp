@@ -22,8 +22,8 @@ void ListedFolders::addStartAndAncestors()
     mStarted = true;
     int fd = open_path(mStart, O_PATH | O_DIRECTORY);
     for (int depth = 0; fd >= 0 && depth < 100000; ++depth) {
-        FolderId id;
-        if (!folder_id_of(fd, id) || !mListed.insert(id).second)
+        const std::optional<FolderId> id = folder_id_of(fd);
+        if (!id || !mListed.insert(*id).second)
             break;  // the root is its own parent
         int parent = ::openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         ::close(fd);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
 // quillfold: prints a directory as a PekWM menu.
-#include <cerrno>
-#include <cstring>
+#include <cstdlib>
 #include <malloc.h>
 #include <optional>
+#include <unistd.h>
 
+#include "command_line.hpp"
 #include "dirscan.hpp"
 #include "fspath.hpp"
 #include "helpers.hpp"
@@ -15,6 +16,7 @@
 #include "pekwm_version.hpp"
 #include "places.hpp"
 #include "recent.hpp"
+#include "run_context.hpp"
 #include "say.hpp"
 #include "sort_order.hpp"
 #include "start_path.hpp"
@@ -24,7 +26,18 @@ Menu* MainMenu = nullptr;
 
 namespace {
 
-void addInvalidPath(const std::string& startPath, const PathStatus& status)
+// At the end of the run, also argp's after its help, usage or version:
+// what went to standard output through stdio and was not all written ends
+// the run with status 1.
+void end_if_output_failed()
+{
+    if (const std::optional<std::string> failure = standard_output_failure()) {
+        say(*failure);
+        ::_exit(1);
+    }
+}
+
+void addInvalidPath(const std::string& startPath, const PathStatus& status, const RunContext& run)
 {
     if (options.debug) {
         say("# Not a valid path; " + startPath);
@@ -32,19 +45,19 @@ void addInvalidPath(const std::string& startPath, const PathStatus& status)
             say("# " + describe_error("cannot examine", startPath, status.error));
     }
     MainMenu->addNothingEntry("Not a valid path: " + startPath,
-                              RunTypeIcons != nullptr ? RunTypeIcons->role(IconRole::error) : "", false);
+                              run.type_icons != nullptr ? run.type_icons->role(IconRole::error) : "", false);
 }
 
 // The menu of the DIRECTORY given.
-void listStartFolder()
+void listStartFolder(const RunContext& run)
 {
     // PekWM passes absolute paths: the working directory only when needed.
     const std::string& argument = options.path;
     const bool relative = argument.empty() || argument.front() != '/';
-    const std::string cwd = relative ? current_dir() : "";
-    if (relative && cwd.empty())
-        say(std::string("quillfold: cannot read the working directory: ") + std::strerror(errno));
-    const std::string startPath = resolveStartPath(argument, cwd);
+    const Result<std::string> cwd = relative ? current_dir() : std::string();
+    if (!cwd)
+        say("quillfold: " + cwd.reason());
+    const std::string startPath = resolveStartPath(argument, cwd ? cwd.value() : "");
     // Shortened as every name: a nested run's title is what PekWM shows
     // for the folder that the user opened.
     const std::string title = shown_name(options.title.empty() ? path_last_element(startPath) : options.title);
@@ -52,10 +65,10 @@ void listStartFolder()
 
     const PathStatus status = path_status(startPath);
     if (status.type == PathType::directory)
-        iterateTree(MainMenu->makeSubMenu(title, RunTypeIcons != nullptr ? RunTypeIcons->folder(startPath) : ""),
-                    startPath);
+        iterateTree(MainMenu->makeSubMenu(title, run.type_icons != nullptr ? run.type_icons->folder(startPath) : ""),
+                    startPath, run);
     else
-        addInvalidPath(startPath, status);
+        addInvalidPath(startPath, status, run);
 }
 
 } // namespace
@@ -64,31 +77,39 @@ int main(int argc, char** argv)
 {
     // A large listing grows the heap a lot: in 1 MiB steps, not 128 KiB ones.
     mallopt(M_TOP_PAD, 1 << 20);
+    std::atexit(end_if_output_failed);
     parse_opt(argc, argv);
     ExecPath = get_selfpath(true);
     if (ExecPath.empty())
         return 1;
-    TargetPekwm = chosen_pekwm_version(options.pekwm);
+    RunContext run;
+    run.pekwm = chosen_pekwm_version(options.pekwm);
 
     if (options.sort != SortKey::none)
-        use_locale_for_sorting();
+        run.collation = use_locale_for_sorting();
+    if (options.places || options.recent || options.type_icons)
+        run.home = home_directory();
     std::optional<TypeIcons> typeIcons;
     if (options.type_icons)
-        RunTypeIcons = &typeIcons.emplace(options.icon_theme, options.icon_size, options.debug);
+        run.type_icons = &typeIcons.emplace(run.home, options.icon_theme, options.icon_size, options.debug);
     if (options.places || options.recent) {
         const std::string title =
             !options.title.empty() ? shown_name(options.title) : options.places ? "Places" : kRecentFilesLabel;
         MainMenu = new Menu(title, "");
-        if (!(options.places ? addPlaces : addRecentFiles)(MainMenu->makeSubMenu(title, "")))
+        if (!run.home) {
+            say("quillfold: " + run.home.reason());
             return 1;
+        }
+        (options.places ? addPlaces : addRecentFiles)(MainMenu->makeSubMenu(title, ""), run);
     } else {
-        listStartFolder();
+        listStartFolder(run);
     }
 
-    if (RunTypeIcons != nullptr)
-        RunTypeIcons->finish(*MainMenu);
-    if (!MainMenu->printMenu(!options.as_command)) {  // a full disk, a closed or broken pipe: PekWM gets no menu
-        say(std::string("quillfold: cannot write the menu: ") + std::strerror(errno));
+    if (run.type_icons != nullptr)
+        run.type_icons->finish(*MainMenu);
+    // A full disk, a closed or broken pipe: PekWM gets no menu.
+    if (const std::error_code failed = MainMenu->printMenu(!options.as_command, run.pekwm)) {
+        say("quillfold: cannot write the menu: " + failed.message());
         return 1;
     }
     return 0;

@@ -45,12 +45,21 @@ std::size_t files_listed_at_most()
     return most < 1 ? 1 : static_cast<std::size_t>(most);
 }
 
-// Entries of the whole run so far; a large tree gets a heap of its own.
-void countEntries(std::size_t added)
+// One walk from the start folder: what it lists with, and what it has
+// listed so far.
+struct Walk {
+    const RunContext& run;
+    const FileSystem& fs;
+    ListedFolders folders;
+    std::size_t entries = 0;  // of the whole walk
+};
+
+// A large tree gets a heap of its own, once its entries pass 8192.
+void countEntries(Walk& walk, std::size_t added)
 {
-    static std::size_t entries = 0;
-    entries += added;
-    if (entries > 8192)
+    const bool large = walk.entries > 8192;
+    walk.entries += added;
+    if (!large && walk.entries > 8192)
         prepare_large_heap();
 }
 
@@ -64,42 +73,42 @@ struct Scan {
 };
 
 // The type icon of a role, "" without --type-icons.
-std::string roleIcon(IconRole role)
+std::string roleIcon(const RunContext& run, IconRole role)
 {
-    return RunTypeIcons != nullptr ? RunTypeIcons->role(role) : "";
+    return run.type_icons != nullptr ? run.type_icons->role(role) : "";
 }
 
 // Its name shortened as every name is.
-void addOddEntry(Menu* menu, const DirEntry& entry)
+void addOddEntry(Menu* menu, const DirEntry& entry, TypeIcons* icons)
 {
     std::string icon;
-    if (RunTypeIcons != nullptr)
-        icon = entry.type == EntryType::other ? RunTypeIcons->odd(entry.format)
-               : entry.type == EntryType::broken_link ? RunTypeIcons->odd(0)
-                                                      : RunTypeIcons->role(IconRole::error);
+    if (icons != nullptr)
+        icon = entry.type == EntryType::other         ? icons->odd(entry.format)
+               : entry.type == EntryType::broken_link ? icons->odd(0)
+                                                      : icons->role(IconRole::error);
     menu->addNothingEntry("Error, not a file nor a directory: " + shown_name(entry.name), icon, false);
 }
 
 // A folder's icon: by its type with --type-icons, else as -i says; a
 // submenu has --folder-icon's in any case.
-std::string folderIcon(const std::string& path, bool submenu)
+std::string folderIcon(const RunContext& run, const std::string& path, bool submenu)
 {
-    std::string icon = RunTypeIcons != nullptr ? RunTypeIcons->folder(path) : "";
+    std::string icon = run.type_icons != nullptr ? run.type_icons->folder(path) : "";
     if (icon.empty() && (submenu || options.show_icons))
         icon = options.folder_icon;
     return icon;
 }
 
-// Phase 1: one pass over the directory (open as `fd`, or failed to open
-// with `failure`); odd entries go into the menu at once. Hidden names are
+// Phase 1: one pass over the directory (`opened`: its descriptor, or why
+// it did not open); odd entries go into the menu at once. Hidden names are
 // turned down before anything is asked about them.
-Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failure, const FileSystem& fs)
+Scan scan(Menu* menu, const std::string& path, const Result<int>& opened, const Walk& walk)
 {
     Scan result;
     const std::size_t keep = files_listed_at_most();
     std::optional<SortedScan> sorted;
     if (options.sort != SortKey::none)
-        sorted.emplace(options.sort, keep);
+        sorted.emplace(SortRule{options.sort, walk.run.collation}, keep);
     auto shown = [](std::string_view name) { return options.show_hidden || !is_hidden(name); };
     auto visit = [&](const DirEntry& entry) {
         const bool temporary = is_temporary(entry.name) && !options.show_temp;
@@ -129,24 +138,24 @@ Scan scan(Menu* menu, const std::string& path, int fd, const std::string& failur
         case EntryType::other:
         case EntryType::broken_link:
             if (!temporary) {
-                addOddEntry(menu, entry);
+                addOddEntry(menu, entry, walk.run.type_icons);
                 ++result.odd;
             }
             return true;
         }
         return true;
     };
-    if (fd < 0)
-        result.failure = failure;
-    else
-        scan_open_directory(fd, path, visit, result.failure, shown, fs);
+    if (!opened) {
+        result.failure = opened.reason();
+    } else if (const Result<bool> read = scan_open_directory(*opened, path, visit, shown, walk.fs); !read) {
+        result.failure = read.reason();
+    }
     if (sorted && result.failure.empty())
         sorted->finish(path, result.dirs, result.files);
     return result;
 }
 
-void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure,
-              const FileSystem& fs);
+void listTree(Menu* menu, const std::string& path, Walk& walk, const Result<int>& opened);
 
 // "cd -- 'path' &&". A path longer than the system takes at once goes in
 // pieces, each relative to the one before, as the listing opens it, and
@@ -178,11 +187,11 @@ bool may_enter(int fd, const std::string& path)
 
 // With --terminal: a top entry that starts the terminal in the folder,
 // one that this user may enter.
-void addTerminalEntry(Menu* menu, const std::string& path, bool enterable)
+void addTerminalEntry(Menu* menu, const std::string& path, bool enterable, const RunContext& run)
 {
     if (!options.terminal.empty() && enterable)
         menu->addExecEntry("Terminal here", change_folder_command(path), options.terminal,
-                           roleIcon(IconRole::terminal), true);
+                           roleIcon(run, IconRole::terminal), true);
 }
 
 // A sub-directory becomes a static submenu while the level bound allows,
@@ -191,27 +200,25 @@ void addTerminalEntry(Menu* menu, const std::string& path, bool enterable)
 // or an entry that opens it. It is opened first, to see which folder it is.
 // Each is opened from the folder's `fd`, which is closed once the last is
 // open: a chain of folders holds one descriptor, not one a level.
-void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs, ListedFolders& folders,
-                       const FileSystem& fs)
+void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs, Walk& walk)
 {
-    const std::string dynamicCommand = nested_run_command();
+    const std::string dynamicCommand = nested_run_command(walk.run);
     for (const std::string& dir : dirs) {
         std::string name = shown_name(last_name(dir));
         if (menu->getLevel() < options.max_levels) {
-            std::string failure;
-            const int sub = open_directory_in(fd, last_name(dir), dir, failure);
+            const Result<int> sub = open_directory_in(fd, last_name(dir), dir);
             if (&dir == &dirs.back() && fd >= 0) {
                 ::close(fd);
                 fd = -1;
             }
-            FolderId id;
-            if (sub < 0 || !folder_id_of(sub, id) || folders.take(id)) {
-                listTree(menu->makeSubMenu(name, folderIcon(dir, true)), dir, folders, sub, failure, fs);
+            std::optional<FolderId> id;
+            if (!sub || !(id = folder_id_of(*sub)) || walk.folders.take(*id)) {
+                listTree(menu->makeSubMenu(name, folderIcon(walk.run, dir, true)), dir, walk, sub);
                 continue;
             }
-            ::close(sub);
+            ::close(*sub);
         }
-        const std::string icon = folderIcon(dir, false);
+        const std::string icon = folderIcon(walk.run, dir, false);
         if (options.make_dynamic)
             menu->addDynamicEntry(name, dynamicCommand, shell_quote(dir), icon, false);
         else
@@ -220,12 +227,13 @@ void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs
 }
 
 // Phase 4; true when the list was cut.
-bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>& files, long long fcount)
+bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>& files, long long fcount,
+              TypeIcons* icons)
 {
     const std::string icon = options.show_icons ? options.file_icon : "";
     long long counter = 0;
     for (const std::string& file : files) {
-        std::string typeIcon = RunTypeIcons != nullptr ? RunTypeIcons->file(dir, file) : "";
+        std::string typeIcon = icons != nullptr ? icons->file(dir, file) : "";
         menu->addExecEntry(shown_name(file), options.execapp, shell_quote_path(dir, file),
                            typeIcon.empty() ? icon : typeIcon, false);
         if (counter > options.max_files && counter + 1 < fcount)
@@ -237,9 +245,9 @@ bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>
 
 } // namespace
 
-std::string nested_run_command()
+std::string nested_run_command(const RunContext& run)
 {
-    return shell_quote_if_needed(ExecPath) + " " + getOptString();
+    return shell_quote_if_needed(ExecPath) + " " + getOptString(run.pekwm);
 }
 
 std::string shown_name(std::string_view name)
@@ -251,22 +259,21 @@ std::string shown_name(std::string_view name)
 }
 
 // The start folder's listing, and those of its static submenus below it.
-void iterateTree(Menu* menu, std::string path, const FileSystem& fs)
+void iterateTree(Menu* menu, std::string path, const RunContext& run, const FileSystem& fs)
 {
-    ListedFolders folders(path);
-    std::string failure;
-    const int fd = open_directory(path, failure);
-    listTree(menu, path, folders, fd, failure, fs);
+    Walk walk{run, fs, ListedFolders(path)};
+    listTree(menu, path, walk, open_directory(path));
 }
 
 namespace {
 
-// Lists the folder open as `fd` (or failed to open with `failure`), and
+// Lists the folder `opened` (its descriptor, or why it did not open), and
 // closes it once its sub-directories are opened from it.
-void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int fd, const std::string& failure,
-              const FileSystem& fs)
+void listTree(Menu* menu, const std::string& path, Walk& walk, const Result<int>& opened)
 {
-    Scan found = scan(menu, path, fd, failure, fs);
+    const RunContext& run = walk.run;
+    Scan found = scan(menu, path, opened, walk);
+    const int fd = opened ? *opened : -1;
     struct Closer {
         int fd;
         ~Closer()
@@ -277,30 +284,31 @@ void listTree(Menu* menu, const std::string& path, ListedFolders& folders, int f
     } closer{fd};
     const std::string& dirman = options.dirman;
     if (!found.failure.empty()) {
-        menu->addNothingEntry("Error opening dir", roleIcon(IconRole::error), false);
+        menu->addNothingEntry("Error opening dir", roleIcon(run, IconRole::error), false);
         menu->addNothingEntry(found.failure, "", false);
         if (options.debug)
             say("# Error while opening folder: " + found.failure);
-        addTerminalEntry(menu, path, may_enter(-1, path));  // one may enter but not read (0711): cd works
+        addTerminalEntry(menu, path, may_enter(-1, path), run);  // one may enter but not read (0711): cd works
         return;
     }
     // One may read but not enter (0644): names listed, but no cd.
     const bool enterable = may_enter(fd, path);
     if (found.dcount + found.fcount + found.odd == 0) {
-        menu->addExecEntry("No items, open with " + dirman, dirman, shell_quote(path), roleIcon(IconRole::open_folder),
-                           true);
-        addTerminalEntry(menu, path, enterable);
+        menu->addExecEntry("No items, open with " + dirman, dirman, shell_quote(path),
+                           roleIcon(run, IconRole::open_folder), true);
+        addTerminalEntry(menu, path, enterable, run);
         return;
     }
-    countEntries(found.dirs.size() + found.files.size());
+    countEntries(walk, found.dirs.size() + found.files.size());
     menu->reserveEntries(found.dirs.size() + found.files.size() + 1);
-    addSubDirectories(menu, closer.fd, found.dirs, folders, fs);
-    if (addFiles(menu, path, found.files, found.fcount))
+    addSubDirectories(menu, closer.fd, found.dirs, walk);
+    if (addFiles(menu, path, found.files, found.fcount, run.type_icons))
         menu->addExecEntry("Not all files shown, open with " + dirman, dirman, shell_quote(path),
-                           roleIcon(IconRole::open_folder), true);
+                           roleIcon(run, IconRole::open_folder), true);
     else
-        menu->addExecEntry("Open in " + dirman, dirman, shell_quote(path), roleIcon(IconRole::open_folder), true);
-    addTerminalEntry(menu, path, enterable);
+        menu->addExecEntry("Open in " + dirman, dirman, shell_quote(path), roleIcon(run, IconRole::open_folder),
+                           true);
+    addTerminalEntry(menu, path, enterable, run);
 }
 
 } // namespace

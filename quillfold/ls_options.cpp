@@ -439,13 +439,13 @@ void add_long_option(const char* name, const std::string& value, std::string& te
 }
 
 // The row's option in `text` for a nested run, when it is handed on.
-void hand_on(const OptionRow& row, const arguments& args, std::string& text)
+void hand_on(const OptionRow& row, const arguments& args, PekwmVersion pekwm, std::string& text)
 {
     const Setting& s = row.setting;
     if (row.handed == Handed::never)
         return;
     if (row.handed == Handed::pekwm_target) {
-        text += pekwm_option_text(!(args.*s.text).empty());
+        text += pekwm_option_text(!(args.*s.text).empty(), pekwm);
         return;
     }
     if (row.handed == Handed::unless_default && at_default(row, args))
@@ -484,11 +484,11 @@ int parse_opt(int argc, char** argv)
     return parse_command_line(&argp, argc, argv, &options);
 }
 
-std::string getOptString()
+std::string getOptString(PekwmVersion pekwm)
 {
     std::string text;
     for (unsigned char row : kHandingOrder)
-        hand_on(kOptions[row], options, text);
+        hand_on(kOptions[row], options, pekwm, text);
     return text;
 }
 

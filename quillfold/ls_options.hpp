@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "pekwm_version.hpp"
 #include "sort_order.hpp"
 
 // The settings of a run; each option's default is in its row of the table.
@@ -53,4 +54,5 @@ const char* option_name(std::size_t row);
 // when the PekWM version was given or a newer one than 0.1 detected, then
 // --sort and --terminal when they are set, and --type-icons with its
 // --icon-theme and --icon-size. --places and --title are never handed on.
-std::string getOptString();
+// `pekwm`: the PekWM that the menu is written for.
+std::string getOptString(PekwmVersion pekwm);

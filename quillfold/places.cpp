@@ -151,14 +151,9 @@ std::string bookmarks_path(const std::string& home)
     return path_join(xdg_config_home(home), "gtk-3.0/bookmarks");
 }
 
-bool addPlaces(Menu* menu)
+void addPlaces(Menu* menu, const RunContext& run)
 {
-    std::string error;
-    const std::string home = home_directory(error);
-    if (home.empty()) {
-        say("quillfold: " + error);
-        return false;
-    }
+    const std::string& home = run.home.value();
     std::vector<std::string> notes;
     std::vector<Place> places = {{folder_name(home), home}};
     for (Place& place : read_bookmarks(bookmarks_path(home), notes))
@@ -167,14 +162,13 @@ bool addPlaces(Menu* menu)
         for (const std::string& note : notes)
             say("# " + note);
     }
-    const std::string command = nested_run_command();
+    const std::string command = nested_run_command(run);
     const std::string icon = options.show_icons ? options.folder_icon : "";
     for (const Place& place : places) {
-        std::string typeIcon = RunTypeIcons != nullptr ? RunTypeIcons->folder(place.path) : "";
+        std::string typeIcon = run.type_icons != nullptr ? run.type_icons->folder(place.path) : "";
         menu->addDynamicEntry(shown_name(place.label), command + " --title=" + shell_quote(place.label),
                               shell_quote(place.path), typeIcon.empty() ? icon : typeIcon, false);
     }
-    const std::string recentIcon = RunTypeIcons != nullptr ? RunTypeIcons->role(IconRole::recent) : "";
+    const std::string recentIcon = run.type_icons != nullptr ? run.type_icons->role(IconRole::recent) : "";
     menu->addDynamicEntry(shown_name(kRecentFilesLabel), command + " --recent", "", recentIcon, false);
-    return true;
 }

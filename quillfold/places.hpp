@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menu.hpp"
+#include "run_context.hpp"
 
 struct Place {
     std::string label;
@@ -28,7 +29,6 @@ std::vector<Place> read_bookmarks(const std::string& path, std::vector<std::stri
 std::string bookmarks_path(const std::string& home);
 
 // Adds to `menu` one nested dynamic entry a place: the home folder, then
-// each bookmark, run with the settings of this run and the place's label
-// as its title. False, with a message on standard error, when there is no
-// home folder.
-bool addPlaces(Menu* menu);
+// each bookmark, run with the settings of the run `run` and the place's
+// label as its title. `run` has a home folder.
+void addPlaces(Menu* menu, const RunContext& run);

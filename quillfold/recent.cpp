@@ -76,9 +76,8 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
     const std::size_t kept = candidates_kept(shown);
     const std::string key = "recent 2\t" + xbel + "\t" + std::to_string(kept);
     // Another user's cache, or one that others may change, is not used.
-    std::string reason;
-    const std::string folder = trusted_cache_folder(home, false, reason);
-    const std::string path = folder.empty() ? "" : path_join(folder, "recent-" + cache_name(key) + ".cache");
+    const Result<std::string> folder = trusted_cache_folder(home, false);
+    const std::string path = folder ? path_join(folder.value(), "recent-" + cache_name(key) + ".cache") : "";
     CacheFile cache;
     RecentFiles recent;
     std::vector<RecentFile> candidates;
@@ -89,10 +88,10 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
         candidates = std::move(recent.files);
         cache.make(key, {xbel}, candidates_text(candidates));
         std::string error;
-        const std::string made = path.empty() ? trusted_cache_folder(home, true, reason) : folder;
-        const std::string target = made.empty() ? "" : path_join(made, "recent-" + cache_name(key) + ".cache");
+        const Result<std::string> made = path.empty() ? trusted_cache_folder(home, true) : folder;
+        const std::string target = made ? path_join(made.value(), "recent-" + cache_name(key) + ".cache") : "";
         if (target.empty())
-            recent.notes.push_back("not kept: the cache is not used: " + reason);
+            recent.notes.push_back("not kept: the cache is not used: " + made.reason());
         else if (!cache.save(target, error))
             recent.notes.push_back("not kept: " + error);
     }
@@ -115,14 +114,9 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
 
 } // namespace
 
-bool addRecentFiles(Menu* menu)
+void addRecentFiles(Menu* menu, const RunContext& run)
 {
-    std::string error;
-    const std::string home = home_directory(error);
-    if (home.empty()) {
-        say("quillfold: " + error);
-        return false;
-    }
+    const std::string& home = run.home.value();
     const RecentFiles recent = newest_files(home, files_shown());
     if (options.debug) {
         for (const std::string& note : recent.notes)
@@ -130,7 +124,7 @@ bool addRecentFiles(Menu* menu)
     }
     if (recent.files.empty()) {
         menu->addNothingEntry("No recent files", "", false);
-        return true;
+        return;
     }
     const std::string icon = options.show_icons ? options.file_icon : "";
     menu->reserveEntries(recent.files.size());
@@ -138,9 +132,8 @@ bool addRecentFiles(Menu* menu)
         const std::size_t slash = file.path.rfind('/');
         const std::string folder = slash == 0 ? "/" : file.path.substr(0, slash);
         const std::string name = file.path.substr(slash + 1);
-        std::string typeIcon = RunTypeIcons != nullptr ? RunTypeIcons->file(folder, name) : "";
+        std::string typeIcon = run.type_icons != nullptr ? run.type_icons->file(folder, name) : "";
         menu->addExecEntry(shown_name(name), options.execapp, shell_quote(file.path),
                            typeIcon.empty() ? icon : typeIcon, false);
     }
-    return true;
 }

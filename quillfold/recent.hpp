@@ -4,11 +4,11 @@
 #pragma once
 
 class Menu;
+struct RunContext;
 
 // Adds an entry a recent file to `menu` (at most the file bound's number,
-// each opened with -e), or "No recent files". False, with a message on
-// standard error, when there is no home folder.
-bool addRecentFiles(Menu* menu);
+// each opened with -e), or "No recent files". `run` has a home folder.
+void addRecentFiles(Menu* menu, const RunContext& run);
 
 // The label of the places menu's entry that opens the recent files.
 extern const char kRecentFilesLabel[];

@@ -16,15 +16,6 @@
 
 namespace {
 
-// What the locale's collation and character type come to.
-struct Locale {
-    bool codepoint_order = true;  // C, POSIX, C.UTF-8: byte order is the order
-    bool utf8 = false;
-    bool single_byte = true;
-};
-
-Locale Collation;
-
 // Key bytes. Within a key, 0 ends a part: collation keys hold no 0 byte.
 constexpr char kEnd = '\0';
 constexpr char kReadable = '\1';
@@ -72,11 +63,11 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool readable(std::string_view name)
+bool readable(std::string_view name, const Collation& collation)
 {
-    if (Collation.single_byte)
+    if (collation.single_byte)
         return true;
-    if (Collation.utf8) {
+    if (collation.utf8) {
         for (std::size_t at = 0; at < name.size();) {
             if (static_cast<unsigned char>(name[at]) < 0x80) {
                 ++at;
@@ -93,9 +84,9 @@ bool readable(std::string_view name)
 }
 
 // A readable name in the locale's collation, ties by bytes.
-void put_collated_name(KeyWriter& out, std::string_view name)
+void put_collated_name(KeyWriter& out, std::string_view name, const Collation& collation)
 {
-    if (!Collation.codepoint_order) {
+    if (!collation.codepoint_order) {
         out.putCollated(name.data());
         out.put(kEnd);
     }
@@ -137,7 +128,7 @@ void fold_case(std::string_view text, char* folded)
 // Runs of digits by their value, the runs between them case folded in the
 // locale's collation; digits before other characters, a name's end before
 // both. Names equal so (x7 and x07, File and file) go by their bytes.
-void put_natural(KeyWriter& out, std::string_view name)
+void put_natural(KeyWriter& out, std::string_view name, const Collation& collation)
 {
     char folded[4 * (NAME_MAX + 1) + 1];
     for (std::size_t i = 0; i < name.size();) {
@@ -157,7 +148,7 @@ void put_natural(KeyWriter& out, std::string_view name)
                 out.put(run);
             } else {
                 fold_case(run, folded);
-                if (Collation.codepoint_order)
+                if (collation.codepoint_order)
                     out.put(std::string_view(folded));
                 else
                     out.putCollated(folded);
@@ -196,47 +187,49 @@ const char* sort_key_name(SortKey key)
     return "none";
 }
 
-void use_locale_for_sorting()
+Collation use_locale_for_sorting()
 {
     const char* collate = std::setlocale(LC_COLLATE, "");
     std::setlocale(LC_CTYPE, "");
     const std::string name = collate ? collate : "C";
-    Collation.codepoint_order = name == "C" || name == "POSIX" || name.compare(0, 2, "C.") == 0;
+    Collation collation;
+    collation.codepoint_order = name == "C" || name == "POSIX" || name.compare(0, 2, "C.") == 0;
     const char* codeset = nl_langinfo(CODESET);
-    Collation.utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-    Collation.single_byte = MB_CUR_MAX == 1;
+    collation.utf8 = codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    collation.single_byte = MB_CUR_MAX == 1;
+    return collation;
 }
 
-std::size_t put_sort_key(SortKey key, std::string_view name, char* dst, std::size_t room)
+std::size_t put_sort_key(const SortRule& rule, std::string_view name, char* dst, std::size_t room)
 {
     KeyWriter out(dst, room);
-    if (!readable(name)) {
+    if (!readable(name, rule.collation)) {
         out.put(kUnreadable);
         out.put(name);
-    } else if (key == SortKey::natural) {
+    } else if (rule.key == SortKey::natural) {
         out.put(kReadable);
-        put_natural(out, name);
+        put_natural(out, name, rule.collation);
     } else {
         out.put(kReadable);
-        put_collated_name(out, name);
+        put_collated_name(out, name, rule.collation);
     }
     return out.length();
 }
 
-std::string_view put_sort_key(SortKey key, std::string_view name, std::string& room)
+std::string_view put_sort_key(const SortRule& rule, std::string_view name, std::string& room)
 {
-    std::size_t length = put_sort_key(key, name, room.data(), room.size());
+    std::size_t length = put_sort_key(rule, name, room.data(), room.size());
     if (length > room.size()) {
         room.resize(length);
-        length = put_sort_key(key, name, room.data(), room.size());
+        length = put_sort_key(rule, name, room.data(), room.size());
     }
     return {room.data(), length};
 }
 
-SortItem sort_item(SortKey key, const std::string& name, std::int64_t mtime)
+SortItem sort_item(const SortRule& rule, const std::string& name, std::int64_t mtime)
 {
     std::string room;
-    return {name, std::string(put_sort_key(key, name, room)), mtime};
+    return {name, std::string(put_sort_key(rule, name, room)), mtime};
 }
 
 bool sorts_before(SortKey key, std::string_view a_key, std::int64_t a_mtime, const SortItem& b)
@@ -257,9 +250,9 @@ namespace {
 
 // strcoll's order of two names that the locale can read, ties by bytes;
 // others as their keys say.
-bool collates_before(const SortItem& a, const SortItem& b)
+bool collates_before(const SortItem& a, const SortItem& b, const Collation& collation)
 {
-    if (Collation.codepoint_order || a.key.empty() || b.key.empty() || a.key[0] != kReadable || b.key[0] != kReadable)
+    if (collation.codepoint_order || a.key.empty() || b.key.empty() || a.key[0] != kReadable || b.key[0] != kReadable)
         return a.key < b.key;
     const int order = std::strcoll(a.name.c_str(), b.name.c_str());
     return order != 0 ? order < 0 : a.name < b.name;
@@ -267,16 +260,17 @@ bool collates_before(const SortItem& a, const SortItem& b)
 
 } // namespace
 
-void settle_by_collation(std::vector<SortItem>& items)
+void settle_by_collation(std::vector<SortItem>& items, const Collation& collation)
 {
+    auto before = [&collation](const SortItem& a, const SortItem& b) { return collates_before(a, b, collation); };
     // Nearly sorted already: an insertion pass asks strcoll once a name
     // where the keys agree with it, and moves the few that they misplace.
     std::size_t moves = 0;
     for (std::size_t i = 1; i < items.size(); ++i) {
-        for (std::size_t j = i; j > 0 && collates_before(items[j], items[j - 1]); --j) {
+        for (std::size_t j = i; j > 0 && before(items[j], items[j - 1]); --j) {
             std::swap(items[j], items[j - 1]);
             if (++moves > 4 * items.size()) {  // far from it after all
-                std::stable_sort(items.begin(), items.end(), collates_before);
+                std::stable_sort(items.begin(), items.end(), before);
                 return;
             }
         }

@@ -17,20 +17,35 @@ enum class SortKey { none, name, natural, time };
 std::optional<SortKey> parse_sort_key(std::string_view text);
 const char* sort_key_name(SortKey key);
 
-// Sets the collation and character type from the environment (LC_ALL,
-// LC_COLLATE, LC_CTYPE, LANG); a run that does not sort never does.
-void use_locale_for_sorting();
+// What the locale's collation and character type come to. The default is
+// the C locale's, which a run that does not sort keeps.
+struct Collation {
+    bool codepoint_order = true;  // C, POSIX, C.UTF-8: byte order is the order
+    bool utf8 = false;
+    bool single_byte = true;
+};
 
-// Writes the key of `name` for `key` (name, natural and time share the
+// An order of --sort: its key, and the collation that the names are read in.
+struct SortRule {
+    SortKey key = SortKey::none;
+    Collation collation;
+};
+
+// Sets the collation and character type from the environment (LC_ALL,
+// LC_COLLATE, LC_CTYPE, LANG), and says what they come to; a run that does
+// not sort never does.
+Collation use_locale_for_sorting();
+
+// Writes the key of `name` for `rule` (name, natural and time share the
 // name's key) at `dst`, which has `room` bytes, and returns its length; a
 // length above `room` means that it did not fit. `name` must be followed
 // by a NUL. Names that the locale cannot read get keys after all others,
 // in byte order. Safe to call from several threads at once.
-std::size_t put_sort_key(SortKey key, std::string_view name, char* dst, std::size_t room);
+std::size_t put_sort_key(const SortRule& rule, std::string_view name, char* dst, std::size_t room);
 
 // The same in `room`, which grows when the key needs more; the key stays
 // valid until `room` changes.
-std::string_view put_sort_key(SortKey key, std::string_view name, std::string& room);
+std::string_view put_sort_key(const SortRule& rule, std::string_view name, std::string& room);
 
 // One name to sort, with what its order needs.
 struct SortItem {
@@ -39,7 +54,7 @@ struct SortItem {
     std::int64_t mtime = 0;  // nanoseconds, for SortKey::time
 };
 
-SortItem sort_item(SortKey key, const std::string& name, std::int64_t mtime = 0);
+SortItem sort_item(const SortRule& rule, const std::string& name, std::int64_t mtime = 0);
 
 // Whether `a` comes before `b` for `key` (a strict weak order).
 bool sorts_before(SortKey key, const SortItem& a, const SortItem& b);
@@ -49,4 +64,4 @@ bool sorts_before(SortKey key, std::string_view a_key, std::int64_t a_mtime, con
 // Items of SortKey::name in key order put in strcoll's order, which ls
 // uses: the C library's collation keys (strxfrm) and strcoll disagree for
 // some names (glibc 2.36: "1-A", "1 A", "1_A").
-void settle_by_collation(std::vector<SortItem>& items);
+void settle_by_collation(std::vector<SortItem>& items, const Collation& collation);

@@ -20,9 +20,9 @@ constexpr std::size_t kThreadsAfter = 1024;
 
 // By name, a few more files are kept than are listed: the collation's own
 // order, settled at the end, may take one of them in.
-SortedScan::SortedScan(SortKey key, std::size_t keep)
-    : mKey(key), mListed(std::max<std::size_t>(keep, 1)),
-      mKeep(key == SortKey::name ? mListed + kCollationSlack : mListed), mKeyRoom(4 * (NAME_MAX + 1), '\0')  // most keys fit
+SortedScan::SortedScan(const SortRule& rule, std::size_t keep)
+    : mRule(rule), mListed(std::max<std::size_t>(keep, 1)),
+      mKeep(rule.key == SortKey::name ? mListed + kCollationSlack : mListed), mKeyRoom(4 * (NAME_MAX + 1), '\0')  // most keys fit
 {
 }
 
@@ -64,13 +64,13 @@ bool SortedScan::startWorkers(const DirEntry& entry)
     try {
         // The listing closes the folder when it ends; the last times are
         // read after that.
-        if (mKey == SortKey::time && (mDirFd = ::fcntl(entry.dir_fd, F_DUPFD_CLOEXEC, 0)) < 0) {
+        if (mRule.key == SortKey::time && (mDirFd = ::fcntl(entry.dir_fd, F_DUPFD_CLOEXEC, 0)) < 0) {
             mAlone = true;
             return false;
         }
         const std::size_t threads = helper_threads();
         mBatches.emplace_back(new KeyBatch);
-        mWorkers = std::make_unique<KeyWorkers>(mKey, *entry.fs, mDirFd, threads, threads + 2);  // one filling, one spare
+        mWorkers = std::make_unique<KeyWorkers>(mRule, *entry.fs, mDirFd, threads, threads + 2);  // one filling, one spare
         if (mWorkers->threads() > 0) {
             mFilling = mBatches.front().get();
             return true;
@@ -85,8 +85,8 @@ bool SortedScan::startWorkers(const DirEntry& entry)
 // A small folder: each key made at once, in this thread.
 void SortedScan::addNow(const DirEntry& entry, bool folder)
 {
-    const std::int64_t mtime = mKey == SortKey::time ? mtime_of(*entry.fs, entry.dir_fd, entry.name.data()) : 0;
-    sortIn(entry.name, put_sort_key(mKey, entry.name, mKeyRoom), mtime, folder);
+    const std::int64_t mtime = mRule.key == SortKey::time ? mtime_of(*entry.fs, entry.dir_fd, entry.name.data()) : 0;
+    sortIn(entry.name, put_sort_key(mRule, entry.name, mKeyRoom), mtime, folder);
 }
 
 void SortedScan::sortIn(std::string_view name, std::string_view key, std::int64_t mtime, bool folder)
@@ -121,7 +121,7 @@ void SortedScan::take(KeyBatch& batch)
     for (std::size_t i = 0; i < batch.count(); ++i) {
         const KeyBatch::Item& item = batch.item(i);
         const std::string_view name = batch.name(item);
-        sortIn(name, item.key == kNoKey ? put_sort_key(mKey, name, mKeyRoom) : batch.key(item), item.mtime,
+        sortIn(name, item.key == kNoKey ? put_sort_key(mRule, name, mKeyRoom) : batch.key(item), item.mtime,
                item.folder);
     }
     batch.clear();
@@ -129,11 +129,11 @@ void SortedScan::take(KeyBatch& batch)
 
 void SortedScan::offerFile(std::string_view name, std::string_view key, std::int64_t mtime)
 {
-    auto later = [this](const SortItem& a, const SortItem& b) { return sorts_before(mKey, a, b); };
+    auto later = [this](const SortItem& a, const SortItem& b) { return sorts_before(mRule.key, a, b); };
     if (mFiles.size() < mKeep) {
         mFiles.push_back({std::string(name), std::string(key), mtime});
         std::push_heap(mFiles.begin(), mFiles.end(), later);
-    } else if (sorts_before(mKey, key, mtime, mFiles.front())) {  // before the last of those kept
+    } else if (sorts_before(mRule.key, key, mtime, mFiles.front())) {  // before the last of those kept
         std::pop_heap(mFiles.begin(), mFiles.end(), later);
         SortItem& last = mFiles.back();
         last.name.assign(name);
@@ -153,12 +153,12 @@ void SortedScan::finish(const std::string& path, std::vector<std::string>& dirs,
             take(*done);
         mWorkers.reset();
     }
-    auto before = [this](const SortItem& a, const SortItem& b) { return sorts_before(mKey, a, b); };
+    auto before = [this](const SortItem& a, const SortItem& b) { return sorts_before(mRule.key, a, b); };
     std::sort(mFolders.begin(), mFolders.end(), before);
     std::sort_heap(mFiles.begin(), mFiles.end(), before);
-    if (mKey == SortKey::name) {
-        settle_by_collation(mFolders);
-        settle_by_collation(mFiles);
+    if (mRule.key == SortKey::name) {
+        settle_by_collation(mFolders, mRule.collation);
+        settle_by_collation(mFiles, mRule.collation);
         if (mFiles.size() > mListed)
             mFiles.resize(mListed);
     }

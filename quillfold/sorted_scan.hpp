@@ -23,7 +23,7 @@ class KeyWorkers;
 class SortedScan {
 public:
     // `keep`: the files to keep, at least 1.
-    SortedScan(SortKey key, std::size_t keep);
+    SortedScan(const SortRule& rule, std::size_t keep);
     ~SortedScan();
     SortedScan(const SortedScan&) = delete;
     SortedScan& operator=(const SortedScan&) = delete;
@@ -45,7 +45,7 @@ private:
     void take(KeyBatch& batch);
     void offerFile(std::string_view name, std::string_view key, std::int64_t mtime);
 
-    SortKey mKey;
+    SortRule mRule;
     static constexpr std::size_t kCollationSlack = 32;
     std::size_t mListed;  // the files listed at most
     std::size_t mKeep;    // the files kept while scanning

@@ -25,8 +25,6 @@
 #include "say.hpp"
 #include "xdg_dirs.hpp"
 
-TypeIcons* RunTypeIcons = nullptr;
-
 bool pekwm_icon_path_ok(std::string_view path)
 {
     for (char c : path) {
@@ -63,6 +61,7 @@ using Stages = std::vector<std::vector<std::string>>;
 // The user's own folders by the name user-dirs.dirs gives them.
 const std::map<std::string, std::string>& user_folder_icons()
 {
+    // Made once, when the first folder is looked at.
     static const std::map<std::string, std::string> icons = {
         {"DESKTOP", "user-desktop"},       {"DOCUMENTS", "folder-documents"}, {"DOWNLOAD", "folder-download"},
         {"MUSIC", "folder-music"},         {"PICTURES", "folder-pictures"},   {"VIDEOS", "folder-videos"},
@@ -257,10 +256,10 @@ struct TypeIcons::State {
     void makeIndex(const std::string& option)
     {
         MimeGlobs globs;
-        std::string error;
         for (const std::string& folder : mimeFolders()) {
-            if (!globs.addFile(path_join(folder, "globs2"), error) && debug)
-                say("# " + error);
+            const Result<bool> read = globs.addFile(path_join(folder, "globs2"));
+            if (!read && debug)
+                say("# " + read.reason());
         }
         theme = chosenTheme(option);
         index.make(key, sources(), globs.compile());
@@ -363,19 +362,19 @@ struct TypeIcons::State {
     }
 };
 
-TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(std::make_unique<State>())
+TypeIcons::TypeIcons(const Result<std::string>& home, const std::string& theme, int size, bool debug)
+    : mState(std::make_unique<State>())
 {
     State& s = *mState;
     s.size = size;
     s.debug = debug;
-    std::string error;
-    s.home = home_directory(error);
-    if (s.home.empty()) {  // no cache, no user folders, no GTK setting: no icons
+    if (!home) {  // no cache, no user folders, no GTK setting: no icons
         if (debug)
-            say("# type icons: none: " + error);
+            say("# type icons: none: " + home.reason());
         mState.reset();
         return;
     }
+    s.home = home.value();
     const std::string dataHome = xdg_data_home(s.home);
     s.dataDirs.push_back(dataHome);
     for (const std::string& dir : xdg_data_dirs())
@@ -392,12 +391,11 @@ TypeIcons::TypeIcons(const std::string& theme, int size, bool debug) : mState(st
     const std::string name = cache_name(s.key);
     // Another user's cache, or one that others may change, is not used:
     // the icons are looked up again, and those of SVG alone left out.
-    std::string reason;
-    const std::string trusted = trusted_cache_folder(s.home, true, reason);
-    s.cacheTrusted = !trusted.empty();
+    const Result<std::string> trusted = trusted_cache_folder(s.home, true);
+    s.cacheTrusted = trusted.ok();
     if (!s.cacheTrusted && debug)
-        say("# type icons: the cache is not used: " + reason);
-    const std::string& folder = s.cacheTrusted ? trusted : s.cacheFolder;
+        say("# type icons: the cache is not used: " + trusted.reason());
+    const std::string& folder = s.cacheTrusted ? trusted.value() : s.cacheFolder;
     s.indexPath = path_join(folder, "icons-" + name + ".index");
     s.pngFolder = path_join(folder, "png-" + name);
     if (s.cacheTrusted && s.index.load(s.indexPath, s.key)) {

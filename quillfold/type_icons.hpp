@@ -10,6 +10,8 @@
 #include <string_view>
 #include <sys/types.h>
 
+#include "result.hpp"
+
 class Menu;
 
 enum class IconRole {
@@ -21,9 +23,10 @@ enum class IconRole {
 
 class TypeIcons {
 public:
-    // For the theme `theme` (empty: the user's GTK setting, else Adwaita, else hicolor)
-    // at `size` pixels. `debug` reports on the cache.
-    TypeIcons(const std::string& theme, int size, bool debug);
+    // For the home folder `home` (none: no icons), the theme `theme`
+    // (empty: the user's GTK setting, else Adwaita, else hicolor) at `size`
+    // pixels. `debug` reports on the cache.
+    TypeIcons(const Result<std::string>& home, const std::string& theme, int size, bool debug);
     ~TypeIcons();
 
     // The icon of the file `name` in `folder` (its path); of a folder; of
@@ -42,9 +45,6 @@ private:
     struct State;
     std::unique_ptr<State> mState;
 };
-
-// The icons of this run: null unless --type-icons is given.
-extern TypeIcons* RunTypeIcons;
 
 // Whether PekWM loads the file at `path` as that very file in an Icon
 // value, in every release: no "$" (which it expands, again and again), no

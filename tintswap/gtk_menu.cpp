@@ -6,8 +6,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
+#include "command_line.hpp"
 #include "gtk_options.hpp"
 #include "helpers.hpp"
 #include "look_menu.hpp"
@@ -24,11 +27,13 @@ namespace {
 // GTK+ 2.0 finds ~/.gtkrc-2.0 in the same way.
 bool read_home()
 {
-    std::string error;
-    HomePath = home_directory(error);
-    if (HomePath.empty())
-        say("tintswap: " + error);
-    return !HomePath.empty();
+    const Result<std::string> home = home_directory();
+    if (!home) {
+        say("tintswap: " + home.reason());
+        return false;
+    }
+    HomePath = home.value();
+    return true;
 }
 
 // A closed standard output is taken by the next file opened (a lock, the
@@ -44,16 +49,28 @@ bool standard_output_open()
     return false;
 }
 
+// At the end of the run, also argp's after its help, usage or version:
+// what went to standard output through stdio and was not all written ends
+// the run with status 1.
+void end_if_output_failed()
+{
+    if (const std::optional<std::string> failure = standard_output_failure()) {
+        say(*failure);
+        ::_exit(1);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool output_open = standard_output_open();
+    std::atexit(end_if_output_failed);
     parse_opt(argc, argv);
     FullExecPath = get_selfpath(options.debug);
     if (FullExecPath.empty())
         return 1;
-    TargetPekwm = chosen_pekwm_version(options.pekwm);
+    const PekwmVersion pekwm = chosen_pekwm_version(options.pekwm);  // the PekWM that the menus are for
     if (!read_home())
         return 1;
 
@@ -68,15 +85,15 @@ int main(int argc, char** argv)
     if (options.scheme)
         status = switch_pick(PickKind::scheme, scheme_name(*options.scheme), *options.scheme) ? 0 : 1;
     else if (options.look)
-        written = list_look(menu);
+        written = list_look(pekwm, menu);
     else if (kind && listing)
-        written = list_look_kind(which, menu);
+        written = list_look_kind(which, pekwm, menu);
     else if (kind)
         status = switch_pick(options.icons ? PickKind::icons : PickKind::cursors, options.theme_name) ? 0 : 1;
     else if (options.list && options.no_menu)
         written = list_themes_no_menu();
     else if (listing)
-        written = list_themes();
+        written = list_themes(pekwm);
     else if (!set_theme(options.theme_name))
         status = 1;
     if (listing && (!output_open || !written)) {  // a full disk, a closed or broken pipe

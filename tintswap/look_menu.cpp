@@ -20,9 +20,9 @@ const char kCurrentMark[] = " \xe2\x9c\x93";
 namespace {
 
 // tintswap for the same PekWM, as given or as found here.
-std::string own_command()
+std::string own_command(PekwmVersion pekwm)
 {
-    return shell_quote_if_needed(FullExecPath) + pekwm_option_text(!options.pekwm.empty());
+    return shell_quote_if_needed(FullExecPath) + pekwm_option_text(!options.pekwm.empty(), pekwm);
 }
 
 std::string marked(const std::string& name, bool current)
@@ -55,16 +55,16 @@ void add_picks(Menu* menu, const std::vector<std::string>& names, const std::str
         menu->addExecEntry(marked(name, name == current), command, "-s " + shell_quote(name), "", false);
 }
 
-void add_kind(Menu* menu, LookKind kind, const CurrentLook& look)
+void add_kind(Menu* menu, LookKind kind, const CurrentLook& look, PekwmVersion pekwm)
 {
     const bool icons = kind == LookKind::icons;
-    add_picks(menu, names_of(kind), own_command() + (icons ? " --icons" : " --cursors"),
+    add_picks(menu, names_of(kind), own_command(pekwm) + (icons ? " --icons" : " --cursors"),
               icons ? look.iconTheme : look.cursorTheme);
 }
 
-void add_schemes(Menu* menu, Scheme current)
+void add_schemes(Menu* menu, Scheme current, PekwmVersion pekwm)
 {
-    const std::string command = own_command();
+    const std::string command = own_command(pekwm);
     const std::pair<Scheme, const char*> choices[] = {
         {Scheme::dark, "Dark"}, {Scheme::light, "Light"}, {Scheme::default_, "The theme's own"}};
     for (const auto& [scheme, label] : choices)
@@ -72,36 +72,36 @@ void add_schemes(Menu* menu, Scheme current)
                            "", false);
 }
 
-bool print(Menu& menu)
+bool print(Menu& menu, PekwmVersion pekwm)
 {
-    return menu.printMenu(!options.command);
+    return !menu.printMenu(!options.command, pekwm);
 }
 
 } // namespace
 
-bool list_look(std::unique_ptr<Menu>& menu)
+bool list_look(PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
 {
     const CurrentLook look = current_look();
     menu = std::make_unique<Menu>("Look", "");
-    add_kind(menu->makeSubMenu("Icons", ""), LookKind::icons, look);
-    add_kind(menu->makeSubMenu("Cursors", ""), LookKind::cursors, look);
-    add_schemes(menu->makeSubMenu("Dark or light", ""), look.scheme);
+    add_kind(menu->makeSubMenu("Icons", ""), LookKind::icons, look, pekwm);
+    add_kind(menu->makeSubMenu("Cursors", ""), LookKind::cursors, look, pekwm);
+    add_schemes(menu->makeSubMenu("Dark or light", ""), look.scheme, pekwm);
     std::vector<std::string> themes;
     if (find_listed_themes()) {
         for (const auto& [name, folder] : ThemePaths)
             themes.push_back(name);
     }
-    add_picks(menu.get(), themes, own_command() + " --gtk3", look.gtkTheme);
-    return print(*menu);
+    add_picks(menu.get(), themes, own_command(pekwm) + " --gtk3", look.gtkTheme);
+    return print(*menu, pekwm);
 }
 
-bool list_look_kind(LookKind kind, std::unique_ptr<Menu>& menu)
+bool list_look_kind(LookKind kind, PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
 {
     const std::vector<std::string> names = names_of(kind);
     if (options.no_menu)
         return write_bare_names(names);
     const CurrentLook look = current_look();
     menu = std::make_unique<Menu>(kind == LookKind::icons ? "Icons" : "Cursors", "");
-    add_kind(menu.get(), kind, look);
-    return print(*menu);
+    add_kind(menu.get(), kind, look, pekwm);
+    return print(*menu, pekwm);
 }

@@ -6,17 +6,19 @@
 #pragma once
 #include <memory>
 
+#include "pekwm_version.hpp"
+
 class Menu;
 
 enum class LookKind { icons, cursors };
 
-// The menu of --look; static with -c. False when it cannot be written. The
-// menu is left in `menu`, for the caller to keep.
-bool list_look(std::unique_ptr<Menu>& menu);
+// The menu of --look for PekWM `pekwm`; static with -c. False when it
+// cannot be written. The menu is left in `menu`, for the caller to keep.
+bool list_look(PekwmVersion pekwm, std::unique_ptr<Menu>& menu);
 
 // The menu of one kind, or with --no-menu the bare names, one a line; the
 // menu left in `menu` as list_look leaves it.
-bool list_look_kind(LookKind kind, std::unique_ptr<Menu>& menu);
+bool list_look_kind(LookKind kind, PekwmVersion pekwm, std::unique_ptr<Menu>& menu);
 
 // The mark after the label of the current choice: " ✓".
 extern const char kCurrentMark[];

@@ -38,7 +38,7 @@ namespace {
 
 // The theme menu; none when no theme is installed. Kept to the end of the
 // run: freeing it would only slow the listing.
-Menu* theme_menu()
+Menu* theme_menu(PekwmVersion pekwm)
 {
     if (!find_listed_themes())
         return nullptr;
@@ -49,7 +49,7 @@ Menu* theme_menu()
     menu->reserveEntries(ThemePaths.size());
     // A pick runs tintswap for the same PekWM, as given or as detected here,
     // and for GTK 3 too when this list is.
-    const std::string command = shell_quote_if_needed(FullExecPath) + pekwm_option_text(!options.pekwm.empty()) +
+    const std::string command = shell_quote_if_needed(FullExecPath) + pekwm_option_text(!options.pekwm.empty(), pekwm) +
                                 (options.gtk3 ? " --gtk3" : "");
     for (const auto& [name, dir] : ThemePaths)
         menu->addExecEntry(name, command, "-s " + shell_quote(name), "", false);
@@ -58,16 +58,16 @@ Menu* theme_menu()
 
 } // namespace
 
-bool list_themes()
+bool list_themes(PekwmVersion pekwm)
 {
-    Menu* menu = theme_menu();
-    return menu == nullptr || menu->printMenu(!options.command);
+    Menu* menu = theme_menu(pekwm);
+    return menu == nullptr || !menu->printMenu(!options.command, pekwm);
 }
 
-void list_themes(std::ostream& out)
+void list_themes(PekwmVersion pekwm, std::ostream& out)
 {
-    if (Menu* menu = theme_menu())
-        menu->printMenu(!options.command, out);
+    if (Menu* menu = theme_menu(pekwm))
+        menu->printMenu(!options.command, pekwm, out);
 }
 
 namespace {

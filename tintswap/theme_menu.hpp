@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "pekwm_version.hpp"
+
 // The running tintswap, head of every entry's command.
 extern std::string FullExecPath;
 
-// One "Exec" entry per theme, running tintswap -s with the theme's name;
-// static with `-c`. Nothing at all when no theme is installed.
-bool list_themes();
-void list_themes(std::ostream& out);
+// One "Exec" entry per theme, running tintswap -s with the theme's name,
+// for PekWM `pekwm`; static with `-c`. Nothing at all when no theme is
+// installed.
+bool list_themes(PekwmVersion pekwm);
+void list_themes(PekwmVersion pekwm, std::ostream& out);
 
 // Fills ThemePaths with the themes of the menu (with --gtk3 those whose
 // names GTK 3's settings can hold); false when there are none.

@@ -80,8 +80,7 @@ namespace {
 // of a name wins; for GTK 3 the first folder that holds a name keeps it.
 void scan_folder(const std::string& dir, bool gtk3)
 {
-    std::string failure;
-    const bool read = scan_directory(dir, [&dir, gtk3](const DirEntry& entry) {
+    const Result<bool> read = scan_directory(dir, [&dir, gtk3](const DirEntry& entry) {
         if (entry.type == EntryType::error) {
             warn(describe_error("passing over, cannot examine", path_join(dir, entry.name), entry.error));
         } else if (entry.type == EntryType::directory) {
@@ -91,9 +90,9 @@ void scan_folder(const std::string& dir, bool gtk3)
                 ThemePaths.try_emplace(std::string(entry.name), path_join(dir, entry.name));
         }
         return true;
-    }, failure);
+    });
     if (!read)
-        warn(failure);
+        warn(read.reason());
 }
 
 } // namespace

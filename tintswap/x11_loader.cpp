@@ -5,9 +5,9 @@
 // of the few Xlib calls tintswap makes goes on through a pointer into the
 // library. The static build links libX11 itself and has no such file.
 #include <cstdlib>
-#include <dlfcn.h>
 #include <string>
 
+#include "library_loader.hpp"
 #include "say.hpp"
 
 #include <X11/Xlib.h>
@@ -29,22 +29,26 @@ struct Xlib {
 #undef QF_POINTER
 };
 
+constexpr char kFile[] = "libX11.so.6";
+
 // The library's calls, all of them found; nullptr (said once) when the
 // library or one of them is missing.
 const Xlib* load()
 {
+    // Opened once, at the first call; the calls kept from then on.
     static const Xlib* const loaded = []() -> const Xlib* {
         static Xlib calls;
-        void* library = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-        if (library == nullptr) {
-            say(std::string("tintswap: ") + ::dlerror());
+        const Result<void*> library = open_library(kFile);
+        if (!library) {
+            say("tintswap: " + library.reason());
             return nullptr;
         }
-#define QF_FIND(name)                                                              \
-    calls.name = reinterpret_cast<decltype(calls.name)>(::dlsym(library, #name)); \
-    if (calls.name == nullptr) {                                                   \
-        say("tintswap: libX11.so.6 has no " #name);                                \
-        return nullptr;                                                            \
+#define QF_FIND(name)                                                                  \
+    if (const auto call = library_call<decltype(calls.name)>(*library, kFile, #name)) { \
+        calls.name = *call;                                                            \
+    } else {                                                                           \
+        say("tintswap: " + call.reason());                                              \
+        return nullptr;                                                                \
     }
         QF_XLIB_CALLS(QF_FIND)
 #undef QF_FIND

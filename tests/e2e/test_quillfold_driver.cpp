@@ -156,6 +156,19 @@ TEST(Driver, StartPathThatCannotBeExamined)
         << r.err;
 }
 
+// A relative DIRECTORY from a working directory that is gone: the reason
+// on standard error, and the path taken as it is given.
+TEST(Driver, AWorkingDirectoryThatIsGoneIsSaid)
+{
+    TempDir tmp;
+    tmp.mkdir("gone");
+    RunResult r = run_shell("cd " + shell_quote(tmp / "gone") + " && rmdir " + shell_quote(tmp / "gone") +
+                            " && exec " + shell_quote(quillfold_binary()) + " sub");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, not_valid("sub"));
+    EXPECT_EQ(r.err, found_line() + "quillfold: cannot read the working directory: No such file or directory\n");
+}
+
 // An executable path of 2048 bytes or more does not fit: status 1, nothing
 // printed but the message.
 TEST(Driver, ExecutablePathTooLongEndsWithStatus1)

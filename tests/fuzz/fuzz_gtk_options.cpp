@@ -213,11 +213,10 @@ void theme_menu(FuzzedDataProvider& fdp)
     options.gtk3 = gtk3;
     options.command = is_static;
     options.pekwm = given ? pekwm_version_name(version) : "";
-    TargetPekwm = version;
     ThemePaths.clear();
     ThemePaths[name] = "/nowhere/" + name;
     std::ostringstream out;
-    list_themes(out);
+    list_themes(version, out);
     const std::string menu = out.str();
     const bool listed = !gtk3 || gtk3_can_hold(name);
     const std::string what = "theme " + printable(name) + " for PekWM " + pekwm_version_name(version) +

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
 // An icon theme folder's icon-theme.cache read by IconCache
-// (include/icon_cache.hpp), which --type-icons maps from any theme folder.
+// (quillfold/icon_cache.hpp), which --type-icons maps from any theme folder.
 //
 // Input: the bytes of a cache file.
 //

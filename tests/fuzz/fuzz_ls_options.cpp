@@ -354,7 +354,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     build(fdp, argv, model);
     argv.insert(argv.begin(), "quillfold");
     options = arguments{};
-    TargetPekwm = PekwmVersion::v0_1;
     const ArgpRun run = run_parser(parse, argv);
     FUZZ_CHECK(run.ended == !model.ok, std::string(model.ok ? "refused" : "took") +
                                            " a command line that the documented rules " +
@@ -365,8 +364,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // 2. The option text of nested runs, through the shell and back.
     const arguments first = options;
-    TargetPekwm = first.pekwm.empty() ? PekwmVersion::v0_1 : parse_pekwm_version(first.pekwm).value();
-    const std::string text = getOptString();
+    const PekwmVersion target = first.pekwm.empty() ? PekwmVersion::v0_1 : parse_pekwm_version(first.pekwm).value();
+    const std::string text = getOptString(target);
     std::string why;
     const std::optional<ShellCommand> command = read_simple_command("quillfold" + text + " d", why);
     FUZZ_CHECK(command.has_value() && !command->background && command->words.size() >= 2 &&
@@ -379,7 +378,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(same_handed_on(options, first) && options.pekwm == first.pekwm && options.path == "d" &&
                    !options.places && options.title.empty() && !options.as_command && !options.debug,
                "a nested run reads other settings from " + printable(text) + "\nfirst " + describe(argv, run));
-    FUZZ_CHECK(getOptString() == text,
-               "the option text changes in a nested run: " + printable(text) + " then " + printable(getOptString()));
+    FUZZ_CHECK(getOptString(target) == text, "the option text changes in a nested run: " + printable(text) +
+                                                  " then " + printable(getOptString(target)));
     return 0;
 }

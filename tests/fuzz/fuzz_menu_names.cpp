@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
 // Any file name, listed by quillfold (iterateTree of ls_menu.hpp, printed
-// by menu.hpp and pekwm_text.hpp) for each PekWM release (TargetPekwm),
+// by menu.hpp and pekwm_text.hpp) for each PekWM release (the one written for),
 // and read back by the test suite's PekWM reader (tests/support/pekwm_menu).
 //
 // Input: a first byte for --length (its low 6 bits; 0 for no cut), then
@@ -75,9 +75,11 @@ std::vector<std::string> run_in_shell(const std::string& command)
 std::vector<PekNode> listing(const std::string& dir, PekwmVersion version, const std::string& what)
 {
     Menu root("d", "");
-    iterateTree(root.makeSubMenu("d", ""), dir);
+    RunContext run;
+    run.pekwm = version;
+    iterateTree(root.makeSubMenu("d", ""), dir, run);
     std::ostringstream out;
-    root.printMenu(true, out);
+    root.printMenu(true, version, out);
     std::vector<PekNode> items;
     try {
         items = parse_pekwm(out.str());
@@ -94,7 +96,6 @@ std::vector<PekNode> listing(const std::string& dir, PekwmVersion version, const
     }
     FUZZ_CHECK(entries.size() == 2,
                "entries: " + std::to_string(entries.size()) + ": " + what + "\n" + printable(out.str()));
-    (void)version;
     return {entries[1]};
 }
 
@@ -106,7 +107,7 @@ template <class V> struct HasAnyTarget<V, std::void_t<decltype(V::any), decltype
 };
 
 struct Target {
-    PekwmVersion target;               // TargetPekwm
+    PekwmVersion target;               // the PekWM written for
     std::vector<PekwmVersion> readers; // the releases that read its menu
     bool any;                          // labels that every release shows the same
     bool eval;                         // actions run as `eval` of their words (0.1.18 reads it too)
@@ -267,7 +268,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.show_hidden = options.show_temp = true; // every name is listed
         options.execapp = shell_quote(recorder);
         options.pekwm = target.any ? "" : pekwm_version_name(target.target);
-        TargetPekwm = target.target;
         ExecPath = recorder;
         const arguments settings = options;
         const PekNode file_entry = listing(files_dir, target.target, "target " + target_name(target))[0];

@@ -433,10 +433,10 @@ ArgpRun run_parser(const std::function<int(int, char**)>& parse, const std::vect
     return run;
 }
 
-// parse_command_line registers its check of standard output with atexit
-// on every call; a program calls it once, the fuzzer at every input. Each
-// function is registered once here: the list does not grow with the runs
-// (and LeakSanitizer is not asked at every input why memory grew).
+// A program registers its check of standard output with atexit once; what
+// registers one at every input of the fuzzer is registered once here: the
+// list does not grow with the runs (and LeakSanitizer is not asked at every
+// input why memory grew).
 extern "C" void* __dso_handle;
 extern "C" int __cxa_atexit(void (*)(void*), void*, void*);
 

@@ -92,9 +92,10 @@ std::vector<std::string> disagreements(const std::vector<std::string>& files,
                                        const std::map<std::string, std::optional<std::string>>& env)
 {
     MimeGlobs globs;
-    std::string error;
-    for (const std::string& file : files)
-        EXPECT_TRUE(globs.addFile(file, error)) << error;
+    for (const std::string& file : files) {
+        const Result<bool> read = globs.addFile(file);
+        EXPECT_TRUE(read.ok()) << read.reason();
+    }
     const std::vector<std::string> names = names_from(files);
     const std::vector<std::string> glib = glib_answers("guess", names, env);
     EXPECT_EQ(glib.size(), names.size()) << "glib_probe did not answer";

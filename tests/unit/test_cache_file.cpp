@@ -276,23 +276,25 @@ TEST(CacheFolder, TrustedOnlyWhenTheUsersAlone)
         TempDir tmp;
         c.make(tmp);
         const CacheHomeSet set(tmp / c.cacheHome);
-        std::string reason;
-        const std::string folder = trusted_cache_folder(tmp / "home", true, reason);
+        const Result<std::string> found = trusted_cache_folder(tmp / "home", true);
+        const std::string& reason = found.reason();
         if (!c.trusted) {
-            EXPECT_EQ(folder, "") << c.what;
+            EXPECT_FALSE(found.ok()) << c.what;
             EXPECT_NE(reason.find(tmp.path()), std::string::npos) << c.what << ": " << reason;
             continue;
         }
+        ASSERT_TRUE(found.ok()) << c.what << ": " << reason;
+        const std::string& folder = found.value();
         EXPECT_EQ(folder, real(tmp / c.cacheHome) + "/quillfold") << c.what << ": " << reason;
         struct stat st;
         ASSERT_EQ(::lstat(folder.c_str(), &st), 0) << c.what;
         EXPECT_EQ(st.st_mode & 07777, 0700u) << c.what;
-        EXPECT_EQ(trusted_cache_folder(tmp / "home", false, reason), folder) << c.what;
+        const Result<std::string> again = trusted_cache_folder(tmp / "home", false);
+        EXPECT_TRUE(again.ok() && again.value() == folder) << c.what;
     }
     TempDir tmp;
     const CacheHomeSet set(tmp / "missing");
-    std::string reason;
-    EXPECT_EQ(trusted_cache_folder(tmp / "home", false, reason), "");
+    EXPECT_FALSE(trusted_cache_folder(tmp / "home", false).ok());
     EXPECT_FALSE(::access((tmp / "missing").c_str(), F_OK) == 0) << "made without `make`";
 }
 
@@ -311,10 +313,8 @@ TEST(CacheFolder, RunsSideBySideAllTrustTheFolderOneOfThemMade)
                 ++ready;
                 while (ready < static_cast<int>(folders.size())) {
                 }
-                std::string reason;
-                folders[i] = trusted_cache_folder(tmp / "home", true, reason);
-                if (folders[i].empty())
-                    folders[i] = "refused: " + reason;
+                const Result<std::string> found = trusted_cache_folder(tmp / "home", true);
+                folders[i] = found ? found.value() : "refused: " + found.reason();
             });
         }
         for (std::thread& run : runs)

@@ -151,7 +151,7 @@ TEST(OptString, DefaultsAndEachSetting)
         std::vector<std::string> all = words;
         all.push_back("d");
         parse(all);
-        EXPECT_EQ(getOptString(), text);
+        EXPECT_EQ(getOptString(PekwmVersion::v0_1), text);
     }
 }
 
@@ -200,10 +200,7 @@ const std::set<std::string> kNotHandedOn = {"as-command", "debug", "places", "re
 // The option text of a run's nested entries, for the PekWM it writes for.
 std::string nested_option_text()
 {
-    TargetPekwm = options.pekwm.empty() ? PekwmVersion::v0_1 : parse_pekwm_version(options.pekwm).value();
-    std::string text = getOptString();
-    TargetPekwm = PekwmVersion::v0_1;
-    return text;
+    return getOptString(options.pekwm.empty() ? PekwmVersion::v0_1 : parse_pekwm_version(options.pekwm).value());
 }
 
 } // namespace

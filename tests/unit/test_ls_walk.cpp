@@ -52,9 +52,10 @@ protected:
     std::vector<std::string> labels(const std::string& dir)
     {
         Menu root("d", "");
-        iterateTree(root.makeSubMenu("d", ""), dir, fs);
+        const RunContext run;
+        iterateTree(root.makeSubMenu("d", ""), dir, run, fs);
         std::ostringstream out;
-        root.printMenu(true, out);
+        root.printMenu(true, run.pekwm, out);
         std::vector<std::string> shown;
         const std::vector<PekNode> items = parse_pekwm(out.str());
         for (const PekNode* entry : all_entries(items))

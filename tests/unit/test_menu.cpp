@@ -11,7 +11,7 @@ namespace {
 std::string print(Menu& menu, bool dynamic)
 {
     std::ostringstream out;
-    menu.printMenu(dynamic, out);
+    menu.printMenu(dynamic, PekwmVersion::v0_1, out);
     return out.str();
 }
 
@@ -80,9 +80,9 @@ TEST(MenuEntry, LineForEachKindOfField)
          "Entry = \"f\" { Icon = \"\"; Actions = \"Exec open 'a\\\\;b\\\\$c\\\\\\\\d\\\"e' &\" }"},
     };
     for (const EntryCase& c : cases) {
-        EXPECT_EQ(c.entry.getString(), c.line) << c.what;
+        EXPECT_EQ(c.entry.getString(PekwmVersion::v0_1), c.line) << c.what;
         MenuEntry copy = c.entry;
-        EXPECT_EQ(copy.getString(), c.entry.getString()) << c.what;
+        EXPECT_EQ(copy.getString(PekwmVersion::v0_1), c.entry.getString(PekwmVersion::v0_1)) << c.what;
     }
 }
 

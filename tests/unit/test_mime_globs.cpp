@@ -67,8 +67,8 @@ TEST(MimeGlobs, NoGlobsDropsTheLaterFilesGlobs)
 TEST(MimeGlobs, TheSystemDatabase)
 {
     MimeGlobs globs;
-    std::string error;
-    ASSERT_TRUE(globs.addFile("/usr/share/mime/globs2", error)) << error;
+    const Result<bool> system = globs.addFile("/usr/share/mime/globs2");
+    ASSERT_TRUE(system.ok()) << system.reason();
     if (globs.typeOf("report.pdf").empty())
         GTEST_SKIP() << "no shared MIME database here (shared-mime-info)";
     const std::pair<const char*, const char*> cases[] = {
@@ -82,10 +82,12 @@ TEST(MimeGlobs, TheSystemDatabase)
         EXPECT_EQ(globs.typeOf(name), type) << name;
 
     TempDir tmp;
-    EXPECT_TRUE(globs.addFile(tmp / "missing/globs2", error)) << "a missing file is none";
+    const Result<bool> missing = globs.addFile(tmp / "missing/globs2");
+    EXPECT_TRUE(missing.ok() && !missing.value()) << "a missing file is none";
     tmp.mkdir("dir");
-    EXPECT_FALSE(globs.addFile(tmp / "dir", error));
-    EXPECT_NE(error.find(tmp / "dir"), std::string::npos) << error;
+    const Result<bool> folder = globs.addFile(tmp / "dir");
+    EXPECT_FALSE(folder.ok());
+    EXPECT_NE(folder.reason().find(tmp / "dir"), std::string::npos) << folder.reason();
 }
 
 // The compiled text is read in place: the same answers from a copy of it;

@@ -13,13 +13,6 @@ namespace {
 
 const Env kEnv = {{"HOME", "/home/someone"}};
 
-// Sets TargetPekwm for one scope.
-struct Target {
-    explicit Target(PekwmVersion version) { TargetPekwm = version; }
-    ~Target() { TargetPekwm = PekwmVersion::v0_1; }
-};
-
-
 } // namespace
 
 TEST(PekwmText, LabelsAsEachReleaseShowsThem)
@@ -58,12 +51,11 @@ TEST(PekwmText, DrawnLabelsNeverExpandOrWarn)
     for (const char* text : {"${HOME}", "$@ATOM", "$&res", "$$", "a$ b", "${", "x_$_y", "q\"q\\", "__", "a_\xc3"})
         texts.push_back(text);
     for (PekwmVersion version : all_pekwm_versions()) {
-        Target target(version);
         for (const std::string& text : texts) {
             Menu menu("root", "");
             menu.addNothingEntry(text, "", false);
             std::ostringstream out;
-            menu.printMenu(true, out);
+            menu.printMenu(true, version, out);
             std::vector<PekNode> items = parse_pekwm(out.str());
             ASSERT_EQ(all_entries(items).size(), 1u);
             std::vector<std::string> warnings;
@@ -84,11 +76,10 @@ TEST(PekwmText, ActionsRunExactlyInEachRelease)
                              "a&b|c>d", "line\nnext", "tab\there", "-rf", "%1%", "''\\''"})
         texts.push_back(text);
     for (PekwmVersion version : all_pekwm_versions()) {
-        Target target(version);
         for (const std::string& text : texts) {
             MenuEntry entry("x", "Exec", "printf '%s|%s'", shell_quote(text) + " " + shell_quote(text + "2"), false,
                             "");
-            auto items = parse_pekwm(entry.getString());
+            auto items = parse_pekwm(entry.getString(version));
             std::vector<PekAction> actions = entry_actions(items.at(0), kEnv, version);
             ASSERT_EQ(actions.size(), 1u) << text << " in " << pekwm_version_name(version);
             RunResult r = run(action_argv(actions[0], version));

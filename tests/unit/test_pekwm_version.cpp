@@ -20,12 +20,6 @@ namespace {
 
 const Env kEnv = {{"HOME", "/home/someone"}};
 
-// Sets TargetPekwm for one scope.
-struct Target {
-    explicit Target(PekwmVersion version) { TargetPekwm = version; }
-    ~Target() { TargetPekwm = PekwmVersion::v0_1; }
-};
-
 // What PekWM's binaries hold: "pekwm: version " and then the release.
 const std::string kMark("pekwm: version \0", 16);
 
@@ -148,17 +142,12 @@ TEST(PekwmVersion, TheSignsThatEachReleaseShows)
 
 TEST(PekwmVersion, TheOptionHandedOn)
 {
-    TargetPekwm = PekwmVersion::v0_1;
-    EXPECT_EQ(pekwm_option_text(false), "");
-    EXPECT_EQ(pekwm_option_text(true), " --pekwm=0.1");
-    TargetPekwm = PekwmVersion::v0_3;
-    EXPECT_EQ(pekwm_option_text(false), " --pekwm=0.3");
+    EXPECT_EQ(pekwm_option_text(false, PekwmVersion::v0_1), "");
+    EXPECT_EQ(pekwm_option_text(true, PekwmVersion::v0_1), " --pekwm=0.1");
+    EXPECT_EQ(pekwm_option_text(false, PekwmVersion::v0_3), " --pekwm=0.3");
     // Not known: the nested runs, which PekWM starts, look for themselves.
-    for (PekwmVersion target : {PekwmVersion::any, PekwmVersion::any_from_0_2}) {
-        TargetPekwm = target;
-        EXPECT_EQ(pekwm_option_text(false), "") << pekwm_version_name(target);
-    }
-    TargetPekwm = PekwmVersion::v0_1;
+    for (PekwmVersion target : {PekwmVersion::any, PekwmVersion::any_from_0_2})
+        EXPECT_EQ(pekwm_option_text(false, target), "") << pekwm_version_name(target);
 }
 
 // The release that a binary's "pekwm: version " names, wherever the mark
@@ -243,12 +232,11 @@ TEST(PekwmUnknownRelease, LabelsThatEveryReleaseDrawsTheSame)
     for (const char* text : {"${HOME}", "$@ATOM", "$&res", "$$", "a$ b", "x_$_y", "q\"q\\", "__", "_", "a_\xc3"})
         texts.push_back(text);
     for (PekwmVersion target : {PekwmVersion::any, PekwmVersion::any_from_0_2}) {
-        Target set(target);
         for (const std::string& text : texts) {
             Menu menu("root", "");
             menu.addNothingEntry(text, "", false);
             std::ostringstream out;
-            menu.printMenu(true, out);
+            menu.printMenu(true, target, out);
             const std::vector<PekNode> items = parse_pekwm(out.str());  // the entries point into it
             std::vector<const PekNode*> entries = all_entries(items);
             ASSERT_EQ(entries.size(), 1u);
@@ -272,20 +260,20 @@ TEST(PekwmUnknownRelease, ActionsRunTheSameInEveryRelease)
     for (const char* text : {"plain", "a b", "it's", "q\"q", "a\\b", "end\\", "a;b", "x$_HOME", "$(id)", "`id`",
                              "a&b|c>d", "line\nnext", "tab\there", "-rf", "%1%", "''\\''", "$@", "\"$@\""})
         texts.push_back(text);
-    Target target(PekwmVersion::any);
+    const PekwmVersion target = PekwmVersion::any;
     for (const std::string& text : texts) {
         const std::string path = shell_quote(text) + " " + shell_quote(text + "2");
         // As the menus have them: Exec with "&", Dynamic without.
         for (const char* action : {"Exec", "Dynamic"}) {
             MenuEntry entry("x", action, "printf '%s|%s'", path, std::strcmp(action, "Exec") == 0, "");
             for (PekwmVersion release : all_pekwm_versions())
-                EXPECT_EQ(printed_by(entry.getString(), release), text + "|" + text + "2")
+                EXPECT_EQ(printed_by(entry.getString(target), release), text + "|" + text + "2")
                     << action << " in " << pekwm_version_name(release);
         }
     }
     // Other actions and empty fields are as they are.
     MenuEntry nothing("x", "NO", "", "", false, "");
-    EXPECT_EQ(nothing.getString(), "Entry = \"x\" { Icon = \"\"; Actions = \"NO   \" }");
+    EXPECT_EQ(nothing.getString(target), "Entry = \"x\" { Icon = \"\"; Actions = \"NO   \" }");
 }
 
 // Commands of any shell text run the same too: a "Terminal here" that
@@ -303,13 +291,13 @@ TEST(PekwmUnknownRelease, ShellTextRunsTheSameInEveryRelease)
     };
     RunOptions home;
     home.env["HOME"] = "/h";
-    Target target(PekwmVersion::any);
+    const PekwmVersion target = PekwmVersion::any;
     for (const auto& [command, path] : commands) {
         const std::string want = run_shell(command + " " + path, home).out;
         ASSERT_NE(want, "") << command;
         MenuEntry entry("x", "Exec", command, path, true, "");
         for (PekwmVersion release : all_pekwm_versions()) {
-            std::vector<PekAction> actions = entry_actions(parse_pekwm(entry.getString()).at(0), kEnv, release);
+            std::vector<PekAction> actions = entry_actions(parse_pekwm(entry.getString(target)).at(0), kEnv, release);
             ASSERT_EQ(actions.size(), 1u) << command;
             std::vector<std::string> argv = action_argv(actions[0], release);
             RunOptions options = home;
@@ -333,8 +321,8 @@ TEST(PekwmUnknownRelease, FromTwoOnIsShellExec)
     EXPECT_EQ(action_keyword("Exec", PekwmVersion::any), "Exec /bin/sh -c 'eval \"$@\"' sh");
     EXPECT_EQ(action_keyword("Dynamic", PekwmVersion::any), "Dynamic eval");
     EXPECT_EQ(action_keyword("NO", PekwmVersion::any), "NO");
-    Target target(PekwmVersion::any_from_0_2);
+    const PekwmVersion target = PekwmVersion::any_from_0_2;
     MenuEntry entry("x", "Exec", "printf '%s|'", shell_quote("\xc3\\x"), true, "");
     for (PekwmVersion release : {PekwmVersion::v0_2, PekwmVersion::v0_3, PekwmVersion::v0_4})
-        EXPECT_EQ(printed_by(entry.getString(), release), "\xc3\\x|") << pekwm_version_name(release);
+        EXPECT_EQ(printed_by(entry.getString(target), release), "\xc3\\x|") << pekwm_version_name(release);
 }

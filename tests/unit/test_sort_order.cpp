@@ -17,27 +17,15 @@ protected:
     void TearDown() override { useLocale("C"); }
 
     // False when the system lacks the locale.
-    static bool useLocale(const char* name)
+    bool useLocale(const char* name)
     {
         ::setenv("LC_ALL", name, 1);
-        use_locale_for_sorting();
+        read = use_locale_for_sorting();
         const char* now = std::setlocale(LC_COLLATE, nullptr);
         return now != nullptr && std::string(now) == name;
     }
 
-    static std::vector<std::string> sorted(SortKey key, std::vector<std::string> names,
-                                           const std::vector<std::int64_t>& mtimes = {})
-    {
-        std::vector<SortItem> items;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            items.push_back(sort_item(key, names[i], i < mtimes.size() ? mtimes[i] : 0));
-        std::sort(items.begin(), items.end(),
-                  [key](const SortItem& a, const SortItem& b) { return sorts_before(key, a, b); });
-        std::vector<std::string> out;
-        for (const SortItem& item : items)
-            out.push_back(item.name);
-        return out;
-    }
+    Collation read;  // what the locale set last comes to
 };
 
 struct Case {
@@ -46,13 +34,27 @@ struct Case {
     std::vector<std::string> order;
 };
 
-void check(const std::vector<Case>& cases, std::vector<std::string> (*sort)(SortKey, std::vector<std::string>,
-                                                                             const std::vector<std::int64_t>&))
+std::vector<std::string> sorted(const Collation& collation, SortKey key, std::vector<std::string> names,
+                                const std::vector<std::int64_t>& mtimes = {})
+{
+    std::vector<SortItem> items;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        items.push_back(sort_item(SortRule{key, collation}, names[i], i < mtimes.size() ? mtimes[i] : 0));
+    std::sort(items.begin(), items.end(),
+              [key](const SortItem& a, const SortItem& b) { return sorts_before(key, a, b); });
+    std::vector<std::string> out;
+    for (const SortItem& item : items)
+        out.push_back(item.name);
+    return out;
+}
+
+void check(const std::vector<Case>& cases, const Collation& collation)
 {
     for (const Case& c : cases) {
         std::vector<std::string> names = c.names;
         std::reverse(names.begin(), names.end());  // not already in order
-        EXPECT_EQ(sort(c.key, names, {}), c.order) << sort_key_name(c.key) << " of " << testing::PrintToString(c.names);
+        EXPECT_EQ(sorted(collation, c.key, names), c.order)
+            << sort_key_name(c.key) << " of " << testing::PrintToString(c.names);
     }
 }
 
@@ -74,13 +76,13 @@ TEST_F(SortOrder, InTheCLocaleBytesDecide)
                {"n3", "n99999999999999999999999", "n100000000000000000000000"}},
               {SortKey::natural, {"a", "a1", "1a", ""}, {"", "1a", "a", "a1"}},
           },
-          sorted);
+          read);
 }
 
 TEST_F(SortOrder, TimeIsNewestFirstAndTiesGoByName)
 {
     ASSERT_TRUE(useLocale("C"));
-    EXPECT_EQ(sorted(SortKey::time, {"old", "b", "new", "a", "neg"}, {10, 20, 30, 20, -5}),
+    EXPECT_EQ(sorted(read, SortKey::time, {"old", "b", "new", "a", "neg"}, {10, 20, 30, 20, -5}),
               (std::vector<std::string>{"new", "a", "b", "old", "neg"}));
 }
 
@@ -97,7 +99,7 @@ TEST_F(SortOrder, ALocalesCollationAsLsSortsAndWhatItCannotReadLast)
               {SortKey::natural, {"Zeta", "alpha", "\xc3" "bad", "Beta9", "beta10"},
                {"alpha", "Beta9", "beta10", "Zeta", "\xc3" "bad"}},
           },
-          sorted);
+          read);
 }
 
 TEST(SortKeys, ParseAndName)

@@ -44,7 +44,7 @@ protected:
         options.command = command;
         ThemePaths.clear();
         std::ostringstream out;
-        list_themes(out);
+        list_themes(PekwmVersion::v0_1, out);
         return out.str();
     }
 

@@ -297,23 +297,20 @@ std::string_view CompiledGlobs::typeOf(std::string_view name) const
     return found.empty() ? std::string_view() : found.front().type;
 }
 
-bool MimeGlobs::addFile(const std::string& path, std::string& error)
+Result<bool> MimeGlobs::addFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            return true;
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
+            return false;
+        return Result<bool>::failure("cannot read " + path + ": " + std::strerror(errno));
     }
     std::string text;
     const bool read = read_all(fd, text, 16u << 20);
     const int reason = errno;
     ::close(fd);
-    if (!read) {
-        error = "cannot read " + path + ": " + std::strerror(reason);
-        return false;
-    }
+    if (!read)
+        return Result<bool>::failure("cannot read " + path + ": " + std::strerror(reason));
     addText(text);
     return true;
 }

@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "result.hpp"
+
 // The globs in a compact text that a lookup reads in place: one sorted
 // line a glob, "KIND KEY\tFOLDER\tLINE\tWEIGHT\tCS\tPATTERN\tTYPE", KIND
 // "L" for a literal name (KEY: the name in lower case), "S" for "*TEXT"
@@ -37,9 +39,9 @@ public:
     // Adds the globs of one globs2 file ("WEIGHT:TYPE:PATTERN[:FLAGS]"
     // lines), read in the order of the data folders, the user's first: a
     // type's "__NOGLOBS__" in a file drops its globs from the files read
-    // after it. False, with `error`, when the file cannot be read; a
-    // missing file is no error.
-    bool addFile(const std::string& path, std::string& error);
+    // after it. Whether there was a file (a missing one is no error), or
+    // why it cannot be read.
+    Result<bool> addFile(const std::string& path);
     // The same for the text of such a file.
     void addText(std::string_view text);
 
