@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     const bool listing = !options.scheme && (options.list || options.theme_name.empty());
     const bool kind = options.icons || options.cursors;
     const LookKind which = options.icons ? LookKind::icons : LookKind::cursors;
-    // The look's menu, kept to the end of the run: freeing it would only
+    // The menu listed, kept to the end of the run: freeing it would only
     // slow the listing.
     std::unique_ptr<Menu> menu;
     if (options.scheme)
@@ -93,7 +93,7 @@ int main(int argc, char** argv)
     else if (options.list && options.no_menu)
         written = list_themes_no_menu();
     else if (listing)
-        written = list_themes(pekwm);
+        written = list_themes(pekwm, menu);
     else if (!set_theme(options.theme_name))
         status = 1;
     if (listing && (!output_open || !written)) {  // a full disk, a closed or broken pipe

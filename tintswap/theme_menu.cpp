@@ -36,15 +36,13 @@ bool find_listed_themes()
 
 namespace {
 
-// The theme menu; none when no theme is installed. Kept to the end of the
-// run: freeing it would only slow the listing.
-Menu* theme_menu(PekwmVersion pekwm)
+// The theme menu, left in `menu`; none when no theme is installed.
+Menu* theme_menu(PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
 {
     if (!find_listed_themes())
         return nullptr;
     if (options.debug)
         say("Found some themes. Make a menu:");
-    static std::unique_ptr<Menu> menu;
     menu = std::make_unique<Menu>("GTK+ Themes", "");
     menu->reserveEntries(ThemePaths.size());
     // A pick runs tintswap for the same PekWM, as given or as detected here,
@@ -58,15 +56,16 @@ Menu* theme_menu(PekwmVersion pekwm)
 
 } // namespace
 
-bool list_themes(PekwmVersion pekwm)
+bool list_themes(PekwmVersion pekwm, std::unique_ptr<Menu>& kept)
 {
-    Menu* menu = theme_menu(pekwm);
+    Menu* menu = theme_menu(pekwm, kept);
     return menu == nullptr || !menu->printMenu(!options.command, pekwm);
 }
 
 void list_themes(PekwmVersion pekwm, std::ostream& out)
 {
-    if (Menu* menu = theme_menu(pekwm))
+    std::unique_ptr<Menu> kept;
+    if (Menu* menu = theme_menu(pekwm, kept))
         menu->printMenu(!options.command, pekwm, out);
 }
 

@@ -2,19 +2,22 @@
 // Copyright (C) 2026 The quillfold developers
 // The theme menu, whose entries switch to a theme, and the bare list.
 #pragma once
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "pekwm_version.hpp"
 
+class Menu;
+
 // The running tintswap, head of every entry's command.
 extern std::string FullExecPath;
 
 // One "Exec" entry per theme, running tintswap -s with the theme's name,
 // for PekWM `pekwm`; static with `-c`. Nothing at all when no theme is
-// installed.
-bool list_themes(PekwmVersion pekwm);
+// installed. The menu is left in `kept`, for the caller to keep.
+bool list_themes(PekwmVersion pekwm, std::unique_ptr<Menu>& kept);
 void list_themes(PekwmVersion pekwm, std::ostream& out);
 
 // Fills ThemePaths with the themes of the menu (with --gtk3 those whose
