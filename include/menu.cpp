@@ -175,21 +175,20 @@ void Menu::addNothingEntry(std::string name, std::string icon, bool prio)
     addEntry(std::move(name), "NO", "", "", false, std::move(icon), prio);
 }
 
-// Collects the menu text and hands it to the stream, or the file
+// Collects the menu text and hands it to the sink, or the file
 // descriptor, in large pieces: a flush per line cost a third of a large
 // listing's time.
 class MenuWriter {
 public:
-    explicit MenuWriter(std::ostream& out) : mOut(&out), mBuffer(new char[kPiece]), mSize(kPiece) {}
+    using Sink = void (*)(void* to, const char* text, std::size_t size);
+    MenuWriter(Sink sink, void* to) : mSink(sink), mSinkTo(to), mBuffer(new char[kPiece]), mSize(kPiece) {}
     explicit MenuWriter(int fd) : mFd(fd), mBuffer(new char[kPiece]), mSize(kPiece) {}
 
     // Sends what is left; false when anything could not be written.
     bool finish()
     {
         send();
-        if (mOut != nullptr)
-            mOut->flush();
-        return mWritten && (mOut == nullptr || mOut->good());
+        return mWritten;
     }
 
     // Room for `size` more bytes, then for the line's end.
@@ -231,14 +230,15 @@ private:
 
     void send()
     {
-        if (mOut != nullptr)
-            mOut->write(mBuffer.get(), static_cast<std::streamsize>(mLength));
+        if (mSink != nullptr)
+            mSink(mSinkTo, mBuffer.get(), mLength);
         else if (mWritten)
             mWritten = write_all(mFd, std::string_view(mBuffer.get(), mLength));
         mLength = 0;
     }
 
-    std::ostream* mOut = nullptr;
+    Sink mSink = nullptr;
+    void* mSinkTo = nullptr;
     int mFd = -1;
     bool mWritten = true;
     std::unique_ptr<char[]> mBuffer;  // not cleared: only what is written is touched
@@ -253,9 +253,9 @@ bool Menu::printMenu(bool dynamic)
     return writer.finish();
 }
 
-void Menu::printMenu(bool dynamic, std::ostream& out)
+void Menu::printTo(bool dynamic, TextSink sink, void* to)
 {
-    MenuWriter writer(out);
+    MenuWriter writer(sink, to);
     print(dynamic, writer);
     writer.finish();
 }
