@@ -82,6 +82,7 @@ struct TypeIcons::State {
     std::vector<std::string> iconBases;
     CacheFile index;
     bool indexed = false;  // an index is in use (loaded or made)
+    std::optional<CompiledGlobs> globs;  // the index's, made at the first lookup
     std::string theme;
 
     std::optional<IconThemes> themes;    // made when a need is not in the index
@@ -416,7 +417,9 @@ std::string TypeIcons::file(const std::string& folder, std::string_view name)
     if (!mState)
         return "";
     State& s = *mState;
-    const std::string_view type = CompiledGlobs(s.index.body()).typeOf(name);
+    if (!s.globs)
+        s.globs.emplace(s.index.body());  // the index stays as it is from now on
+    const std::string_view type = s.globs->typeOf(name);
     if (!type.empty())
         return s.icon("type:" + std::string(type));
     struct stat st;
