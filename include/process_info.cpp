@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -23,15 +24,8 @@ std::string proc(pid_t pid, const char* file)
 // this of every ancestor on each run.
 const char* proc_path(pid_t pid, const char* file, char (&path)[64])
 {
-    char digits[24];
-    char* d = digits + sizeof digits;
-    auto value = static_cast<unsigned long>(pid);
-    do {
-        *--d = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
     char* at = std::copy_n("/proc/", 6, path);
-    at = std::copy(d, digits + sizeof digits, at);
+    at = std::to_chars(at, path + 32, pid).ptr;  // as std::to_string writes it
     *at++ = '/';
     const std::size_t length = std::strlen(file);
     if (static_cast<std::size_t>(path + sizeof path - at) <= length)
