@@ -109,6 +109,22 @@ std::size_t lower_bound_line(std::string_view text, std::string_view target)
     return first_line_where(text, 0, text.size(), [&](std::string_view line) { return !(line < target); });
 }
 
+// std::stable_sort's order, by insertion when there are few: a name's
+// lookup sorts a few globs several times, and stable_sort takes a buffer
+// from the heap each time.
+template <typename Item, typename Before>
+void stable_sort_few(std::vector<Item>& items, Before before)
+{
+    if (items.size() > 32) {
+        std::stable_sort(items.begin(), items.end(), before);
+        return;
+    }
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(items[j], items[j - 1]); --j)
+            std::swap(items[j], items[j - 1]);
+    }
+}
+
 bool starts_with(std::string_view text, std::string_view prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -268,7 +284,7 @@ std::vector<GlobLine> fnmatch_globs(std::string_view text, std::size_t others, c
         if (::fnmatch(terminated, name.c_str(), 0) == 0)
             matched.push_back(glob);
     });
-    std::stable_sort(matched.begin(), matched.end(),
+    stable_sort_few(matched,
                      [](const GlobLine& x, const GlobLine& y) { return x.pattern < y.pattern; });
     return matched;
 }
@@ -277,7 +293,7 @@ std::vector<GlobLine> fnmatch_globs(std::string_view text, std::size_t others, c
 // while fewer than ten are found.
 void add_found(std::vector<GlobLine> globs, std::vector<Found>& found)
 {
-    std::stable_sort(globs.begin(), globs.end(), [](const GlobLine& x, const GlobLine& y) { return x.folder < y.folder; });
+    stable_sort_few(globs, [](const GlobLine& x, const GlobLine& y) { return x.folder < y.folder; });
     for (const GlobLine& glob : globs) {
         if (found.size() < kMostFound)
             found.push_back({glob.type, glob.weight});
@@ -313,7 +329,7 @@ std::string_view CompiledGlobs::typeOf(std::string_view name) const
     if (found.size() < 2)
         add_found(fnmatch_globs(mText, at.others, std::string(name), true), found);
     drop_repeats(found);
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.weight > b.weight; });
+    stable_sort_few(found, [](const Found& a, const Found& b) { return a.weight > b.weight; });
     return found.empty() ? std::string_view() : found.front().type;
 }
 
