@@ -139,7 +139,10 @@ def main():
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
     parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,recent",
                         help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons, look, "
-                             "recent")
+                             "recent, paired (with --against)")
+    parser.add_argument("--against", default=None,
+                        help="another quillfold binary (an older build): the group 'paired' runs the two in turn "
+                             "and gives the median of the pairs' ratios")
     args = parser.parse_args()
 
     build = os.path.abspath(args.build)
@@ -184,6 +187,8 @@ def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
     if "icons" in only:
         type_icons(work, env, runs, quillfold, floor, flat_sizes[0] if args.small else 100000)
         cold_lookups(work, env, runs, quillfold)
+    if "paired" in only and args.against:
+        paired(work, env, runs, quillfold, os.path.abspath(args.against), floor, 10000 if args.small else 100000)
     if "recent" in only:
         recent_files(work, env, runs, quillfold, f"{os.path.dirname(floor)}/recent_floor",
                      (10 if args.small else 100) << 20)
@@ -332,6 +337,71 @@ def cold_lookups(work, env, runs, quillfold):
         print(f"floor (no --type-icons): {floor_ms:.2f} ms")
     shutil.rmtree(many)
     shutil.rmtree(fifty)
+
+
+def paired_medians(commands, rounds, env):
+    """commands: {label: argv}, the first the one compared. Runs them in
+    turn, the order reversed every other round; returns {label: (median
+    wall seconds, median of the first's time over this one's, pair by
+    pair)}."""
+    labels = list(commands)
+    wall = {label: [] for label in labels}
+    for i in range(rounds):
+        for label in (labels if i % 2 == 0 else labels[::-1]):
+            wall[label].append(spawn(commands[label], env)[0])
+    first = wall[labels[0]]
+    return {label: (statistics.median(wall[label]),
+                    statistics.median(a / b for a, b in zip(first, wall[label]))) for label in labels}
+
+
+def paired(work, env, runs, quillfold, against, floor, flat_size):
+    """This build and another one (--against, an older build) run in turn:
+    the short run as PekWM starts it, the same with --sort=name, --sort=name
+    listing all of a flat folder, and the short run with type icons from a
+    warm cache; each also against the floor scanner."""
+    senv = dict(env, LC_ALL=sort_locale())
+    short = f"{work}/paired-short"
+    tree(short, 0, 0, 20)
+    os.mkdir(f"{short}/dir00")
+    os.mkdir(f"{short}/dir01")
+    flat = f"{work}/paired-flat"
+    flat_dir(flat, flat_size, flat_size // 100)
+    home = f"{work}/paired-home"
+    os.makedirs(home)
+    icon_env = dict(env, HOME=home)
+    for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"):
+        icon_env.pop(name, None)
+    icons = f"{work}/paired-icons"
+    os.makedirs(f"{icons}/dir00")
+    os.makedirs(f"{icons}/dir01")
+    for i in range(20):
+        touch(f"{icons}/file{i:02d}.{ICON_TYPES[i % len(ICON_TYPES)]}")
+    cases = [
+        ("short run, -l1", ["-l1", short], short, env, runs * 20, (1.0, 1.2)),
+        (f"short run, --sort=name ({senv['LC_ALL']})", ["-l1", "--sort=name", short], short, senv, runs * 20,
+         (1.0, None)),
+        (f"--sort=name -f {2 * flat_size}, {flat_size} entries ({senv['LC_ALL']})",
+         ["--sort=name", "-f", str(2 * flat_size), flat], flat, senv, runs, (1.05, None)),
+        ("short run, --type-icons (Adwaita, warm)", ["--type-icons", "--icon-theme=Adwaita", icons], icons, icon_env,
+         runs * 20, (None, 1.35)),
+    ]
+    print(f"\n## paired against {against}")
+    print(f"{'case':<58} {'this ms':>8} {'other ms':>9} {'× other':>8} {'× floor':>8}")
+    for title, args, folder, case_env, rounds, (bound_other, bound_floor) in cases:
+        commands = {"this": [quillfold] + args, "other": [against] + args, "floor": [floor, "1", folder]}
+        spawn(commands["this"], case_env)  # a cache made, the files read once
+        try:
+            spawn(commands["other"], case_env)
+        except RuntimeError:  # an option that the other build does not know
+            del commands["other"]
+        got = paired_medians(commands, rounds, case_env)
+        other = (f"{got['other'][0] * 1e3:>9.3f} {got['other'][1]:>8.3f}" if "other" in got else f"{'-':>9} {'-':>8}")
+        print(f"{title:<58} {got['this'][0] * 1e3:>8.3f} {other} {got['floor'][1]:>8.3f}")
+        for name, bound in (("other", bound_other), ("floor", bound_floor)):
+            if bound is not None and name in got:
+                verdict = "met" if got[name][1] <= bound else "MISSED"
+                print(f"target: {title} at most {bound} × {name}: {got[name][1]:.3f} ({verdict})")
+    shutil.rmtree(flat)
 
 
 def short_run(work, env, runs, quillfold, floor):

@@ -176,13 +176,14 @@ void Menu::addNothingEntry(std::string name, std::string icon, bool prio)
     addEntry(std::move(name), "NO", "", "", false, std::move(icon), prio);
 }
 
-// Collects the menu text and hands it to the stream, or the file
+// Collects the menu text and hands it to the sink, or the file
 // descriptor, in large pieces: a flush per line cost a third of a large
 // listing's time.
 class MenuWriter {
 public:
-    MenuWriter(std::ostream& out, PekwmVersion version)
-        : mOut(&out), mVersion(version), mBuffer(new char[kPiece]), mSize(kPiece)
+    using Sink = void (*)(void* to, const char* text, std::size_t size);
+    MenuWriter(Sink sink, void* to, PekwmVersion version)
+        : mSink(sink), mSinkTo(to), mVersion(version), mBuffer(new char[kPiece]), mSize(kPiece)
     {
     }
     MenuWriter(int fd, PekwmVersion version) : mFd(fd), mVersion(version), mBuffer(new char[kPiece]), mSize(kPiece)
@@ -197,8 +198,6 @@ public:
     std::error_code finish()
     {
         send();
-        if (mOut != nullptr)
-            mOut->flush();
         return mError;
     }
 
@@ -241,14 +240,15 @@ private:
 
     void send()
     {
-        if (mOut != nullptr)
-            mOut->write(mBuffer.get(), static_cast<std::streamsize>(mLength));
+        if (mSink != nullptr)
+            mSink(mSinkTo, mBuffer.get(), mLength);
         else if (!mError && !write_all(mFd, std::string_view(mBuffer.get(), mLength)))
             mError = std::error_code(errno, std::generic_category());
         mLength = 0;
     }
 
-    std::ostream* mOut = nullptr;
+    Sink mSink = nullptr;
+    void* mSinkTo = nullptr;
     int mFd = -1;
     PekwmVersion mVersion;
     std::error_code mError;
@@ -264,9 +264,9 @@ std::error_code Menu::printMenu(bool dynamic, PekwmVersion version)
     return writer.finish();
 }
 
-void Menu::printMenu(bool dynamic, PekwmVersion version, std::ostream& out)
+void Menu::printTo(bool dynamic, PekwmVersion version, TextSink sink, void* to)
 {
-    MenuWriter writer(out, version);
+    MenuWriter writer(sink, to, version);
     print(dynamic, writer);
     writer.finish();
 }

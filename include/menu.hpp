@@ -72,8 +72,18 @@ public:
     // form (which lowers this menu's level). The reason when standard output
     // did not take it all, else no error.
     std::error_code printMenu(bool dynamic, PekwmVersion version);
-    // The same to a stream.
-    void printMenu(bool dynamic, PekwmVersion version, std::ostream& out);
+    // The same to a stream. Inline, so that a program that never prints
+    // to a stream links none of the stream library.
+    void printMenu(bool dynamic, PekwmVersion version, std::ostream& out)
+    {
+        printTo(
+            dynamic, version,
+            [](void* stream, const char* text, std::size_t size) {
+                static_cast<std::ostream*>(stream)->write(text, static_cast<std::streamsize>(size));
+            },
+            &out);
+        out.flush();
+    }
 
 protected:
     Menu(std::string name, int level, std::string icon);
@@ -86,6 +96,9 @@ protected:
     std::vector<Menu> mSubMenus;
 
 private:
+    // Takes each piece of the menu text.
+    using TextSink = void (*)(void* to, const char* text, std::size_t size);
+    void printTo(bool dynamic, PekwmVersion version, TextSink sink, void* to);
     void print(bool dynamic, MenuWriter& writer);
     void printItems(MenuWriter& out) const;
     void printDynamic(MenuWriter& out) const;

@@ -104,16 +104,16 @@ namespace {
 // in it, a wrapper or two.
 constexpr int kAncestorLevels = 16;
 
-bool ends_with(const std::string& text, std::string_view tail)
+bool ends_with(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Which PekWM program the binary at `exe` (a /proc/PID/exe link's text) is.
-PekwmProgram program_named(std::string exe)
+PekwmProgram program_named(std::string_view exe)
 {
     if (ends_with(exe, " (deleted)"))  // upgraded or removed while it runs
-        exe.resize(exe.size() - 10);
+        exe.remove_suffix(10);
     if (ends_with(exe, "/pekwm_wm"))
         return PekwmProgram::pekwm_wm;
     if (ends_with(exe, "/pekwm"))
@@ -339,8 +339,10 @@ PekwmProgram ancestor_program(pid_t pid, std::string& binary)
 {
     const std::string exe = process_exe(pid);
     if (!exe.empty()) {
-        binary = "/proc/" + std::to_string(pid) + "/exe";
-        return program_named(exe);
+        const PekwmProgram program = program_named(exe);
+        if (program != PekwmProgram::none)  // the others' binaries are not read
+            binary = "/proc/" + std::to_string(pid) + "/exe";
+        return program;
     }
     const std::string comm = process_comm(pid);
     const PekwmProgram program = comm == "pekwm_wm" ? PekwmProgram::pekwm_wm

@@ -2,7 +2,12 @@
 // Copyright (C) 2026 The quillfold developers
 #include "process_info.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +20,24 @@ std::string proc(pid_t pid, const char* file)
     return "/proc/" + std::to_string(pid) + "/" + file;
 }
 
-std::string link_target(const std::string& path)
+// "/proc/PID/FILE" in `path`, without allocating: PekWM's detection asks
+// this of every ancestor on each run.
+const char* proc_path(pid_t pid, const char* file, char (&path)[64])
+{
+    char* at = std::copy_n("/proc/", 6, path);
+    at = std::to_chars(at, path + 32, pid).ptr;  // as std::to_string writes it
+    *at++ = '/';
+    const std::size_t length = std::strlen(file);
+    if (static_cast<std::size_t>(path + sizeof path - at) <= length)
+        return "";
+    *std::copy_n(file, length, at) = '\0';
+    return path;
+}
+
+std::string link_target(const char* path)
 {
     char target[4096];
-    const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+    const ssize_t n = ::readlink(path, target, sizeof target);
     return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "";
 }
 
@@ -29,6 +48,33 @@ std::string stat_fields(pid_t pid)
     const std::string stat = read_small_file(proc(pid, "stat"));
     const std::size_t close = stat.rfind(')');
     return close == std::string::npos || close + 2 >= stat.size() ? "" : stat.substr(close + 2);
+}
+
+// The parent in /proc/PID/stat ("PID (NAME) S PARENT ..."), or 0, read
+// with one read(2) into a buffer on the stack: the file is a few hundred
+// bytes, and a regular one (no status asked).
+pid_t stat_parent(pid_t pid)
+{
+    char path[64];
+    const int fd = ::open(proc_path(pid, "stat", path), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    char stat[4096];
+    ssize_t n;
+    while ((n = ::read(fd, stat, sizeof stat - 1)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    if (n >= static_cast<ssize_t>(sizeof stat - 1)) {  // longer than any: read whole
+        const std::string fields = stat_fields(pid);
+        return fields.size() > 2 ? static_cast<pid_t>(std::atol(fields.c_str() + 2)) : 0;
+    }
+    if (n <= 0)
+        return 0;
+    stat[n] = '\0';
+    const char* close = static_cast<const char*>(::memrchr(stat, ')', static_cast<std::size_t>(n)));
+    if (close == nullptr || close + 4 >= stat + n)  // "S P" after ") " at least
+        return 0;
+    return static_cast<pid_t>(std::atol(close + 4));
 }
 
 char state_of(pid_t pid)
@@ -87,7 +133,7 @@ bool process_env(pid_t pid, const std::string& name, std::string& value)
 
 std::string process_cwd(pid_t pid)
 {
-    return link_target(proc(pid, "cwd"));
+    return link_target(proc(pid, "cwd").c_str());
 }
 
 std::string process_comm(pid_t pid)
@@ -100,11 +146,11 @@ std::string process_comm(pid_t pid)
 
 std::string process_exe(pid_t pid)
 {
-    return link_target(proc(pid, "exe"));
+    char path[64];
+    return link_target(proc_path(pid, "exe", path));
 }
 
 pid_t process_parent(pid_t pid)
 {
-    const std::string fields = stat_fields(pid);
-    return fields.size() > 2 ? static_cast<pid_t>(std::atol(fields.c_str() + 2)) : 0;
+    return stat_parent(pid);
 }

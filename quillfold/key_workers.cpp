@@ -35,6 +35,26 @@ std::size_t helper_threads()
     return threads;
 }
 
+void in_helper_threads(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work)
+{
+    const std::size_t pieces = std::min(helper_threads(), count) + 1;
+    std::vector<std::thread> threads;
+    threads.reserve(pieces);
+    std::size_t from = 0;
+    for (std::size_t piece = 1; piece < pieces; ++piece) {
+        const std::size_t to = count * piece / pieces;
+        try {
+            threads.emplace_back(work, from, to);
+        } catch (const std::exception&) {  // a process or memory limit: this thread does the rest
+            break;
+        }
+        from = to;
+    }
+    work(from, count);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 void KeyBatch::add(std::string_view name, bool folder)
 {
     Item& item = mItems[mCount++];

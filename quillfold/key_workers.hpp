@@ -7,6 +7,7 @@
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -24,6 +25,10 @@ std::int64_t mtime_of(const FileSystem& fs, int dir_fd, const char* name);
 
 // Helper threads for this machine: none on one processor.
 std::size_t helper_threads();
+
+// work(from, to) on pieces that make up [0, count), in the helper threads
+// and this one at once; in this one alone where no thread starts.
+void in_helper_threads(std::size_t count, const std::function<void(std::size_t, std::size_t)>& work);
 
 // Names, and the keys made for them, in buffers of fixed size.
 class KeyBatch {

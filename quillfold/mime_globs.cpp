@@ -87,7 +87,10 @@ std::size_t first_line_where(std::string_view text, std::size_t from, std::size_
     std::size_t low = from, high = to;
     while (low < high) {
         const std::size_t middle = low + (high - low) / 2;
-        const std::size_t start = middle == 0 ? 0 : text.rfind('\n', middle - 1) + 1;
+        // The line's start, by the C library's backward search: a run asks
+        // this some hundred times a name.
+        const void* newline = middle == 0 ? nullptr : ::memrchr(text.data(), '\n', middle);
+        const std::size_t start = newline == nullptr ? 0 : static_cast<const char*>(newline) - text.data() + 1;
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
@@ -104,6 +107,22 @@ std::size_t first_line_where(std::string_view text, std::size_t from, std::size_
 std::size_t lower_bound_line(std::string_view text, std::string_view target)
 {
     return first_line_where(text, 0, text.size(), [&](std::string_view line) { return !(line < target); });
+}
+
+// std::stable_sort's order, by insertion when there are few: a name's
+// lookup sorts a few globs several times, and stable_sort takes a buffer
+// from the heap each time.
+template <typename Item, typename Before>
+void stable_sort_few(std::vector<Item>& items, Before before)
+{
+    if (items.size() > 32) {
+        std::stable_sort(items.begin(), items.end(), before);
+        return;
+    }
+    for (std::size_t i = 1; i < items.size(); ++i) {
+        for (std::size_t j = i; j > 0 && before(items[j], items[j - 1]); --j)
+            std::swap(items[j], items[j - 1]);
+    }
 }
 
 bool starts_with(std::string_view text, std::string_view prefix)
@@ -136,14 +155,21 @@ void drop_repeats(std::vector<Found>& found)
     found.resize(last);
 }
 
-// Each line of the compiled `text` of kind `kind` and key `key`, in order.
-template <typename Visit>
-void each_with_key(std::string_view text, char kind, std::string_view key, Visit visit)
+// "KIND" "KEY" and a tab: the start of each line of that kind and key.
+std::string line_prefix(char kind, std::string_view key)
 {
     std::string prefix(1, kind);
     prefix.append(key);
     prefix += '\t';
-    for (std::size_t at = lower_bound_line(text, prefix); at < text.size();) {
+    return prefix;
+}
+
+// Each line of the compiled `text` that starts with `prefix`, in order,
+// from `at`, the first line not less than it.
+template <typename Visit>
+void each_from(std::string_view text, std::size_t at, const std::string& prefix, Visit visit)
+{
+    for (; at < text.size();) {
         const std::size_t end = std::min(text.find('\n', at), text.size());
         const std::string_view line = text.substr(at, end - at);
         if (line.compare(0, prefix.size(), prefix) != 0)
@@ -161,7 +187,9 @@ std::string_view literal_type(std::string_view text, std::string_view name, cons
 {
     std::string_view literal;
     bool tried = false;
-    each_with_key(text, 'L', lower, [&](const GlobLine& glob) {
+    const std::string prefix = line_prefix('L', lower);
+    const std::size_t first = lower_bound_line(text, prefix);  // for both tries
+    each_from(text, first, prefix, [&](const GlobLine& glob) {
         if (!tried && glob.pattern == lower) {
             tried = true;
             literal = glob.caseSensitive ? std::string_view() : glob.type;
@@ -169,7 +197,7 @@ std::string_view literal_type(std::string_view text, std::string_view name, cons
     });
     if (!literal.empty())
         return literal;
-    each_with_key(text, 'L', lower, [&](const GlobLine& glob) {
+    each_from(text, first, prefix, [&](const GlobLine& glob) {
         if (literal.empty() && glob.pattern == name)
             literal = glob.type;
     });
@@ -185,11 +213,10 @@ struct Suffix {
 // The "*TEXT" globs whose TEXT ends the name, whatever the case: keyed by
 // TEXT reversed, they are the lines of each longer start of the reversed
 // name, in ever narrower ranges.
-std::vector<Suffix> suffix_globs(std::string_view text, const std::string& lower)
+std::vector<Suffix> suffix_globs(std::string_view text, const std::string& lower, std::size_t from, std::size_t to)
 {
     std::vector<Suffix> suffixes;
     std::string prefix = "S";
-    std::size_t from = lower_bound_line(text, "S"), to = lower_bound_line(text, "T");
     for (std::size_t length = 1; length <= lower.size() && from < to; ++length) {
         prefix += lower[lower.size() - length];
         from = first_line_where(text, from, to, [&](std::string_view line) { return !(line < prefix); });
@@ -238,10 +265,10 @@ std::vector<GlobLine> longest_suffixes(const std::vector<Suffix>& suffixes, std:
 
 // The other globs that match `name` with fnmatch(3) (flagged "cs" only
 // when `anyCase`), by pattern, then in their order.
-std::vector<GlobLine> fnmatch_globs(std::string_view text, const std::string& name, bool anyCase)
+std::vector<GlobLine> fnmatch_globs(std::string_view text, std::size_t others, const std::string& name, bool anyCase)
 {
     std::vector<GlobLine> matched;
-    each_with_key(text, 'O', "", [&](const GlobLine& glob) {
+    each_from(text, others, line_prefix('O', ""), [&](const GlobLine& glob) {
         if (!anyCase && glob.caseSensitive)
             return;
         char pattern[256];  // the database's are a few bytes
@@ -257,7 +284,7 @@ std::vector<GlobLine> fnmatch_globs(std::string_view text, const std::string& na
         if (::fnmatch(terminated, name.c_str(), 0) == 0)
             matched.push_back(glob);
     });
-    std::stable_sort(matched.begin(), matched.end(),
+    stable_sort_few(matched,
                      [](const GlobLine& x, const GlobLine& y) { return x.pattern < y.pattern; });
     return matched;
 }
@@ -266,7 +293,7 @@ std::vector<GlobLine> fnmatch_globs(std::string_view text, const std::string& na
 // while fewer than ten are found.
 void add_found(std::vector<GlobLine> globs, std::vector<Found>& found)
 {
-    std::stable_sort(globs.begin(), globs.end(), [](const GlobLine& x, const GlobLine& y) { return x.folder < y.folder; });
+    stable_sort_few(globs, [](const GlobLine& x, const GlobLine& y) { return x.folder < y.folder; });
     for (const GlobLine& glob : globs) {
         if (found.size() < kMostFound)
             found.push_back({glob.type, glob.weight});
@@ -274,6 +301,14 @@ void add_found(std::vector<GlobLine> globs, std::vector<Found>& found)
 }
 
 } // namespace
+
+const CompiledGlobs::Sections& CompiledGlobs::sections() const
+{
+    if (!mSections)
+        mSections = Sections{lower_bound_line(mText, line_prefix('O', "")), lower_bound_line(mText, "S"),
+                             lower_bound_line(mText, "T")};
+    return *mSections;
+}
 
 std::string_view CompiledGlobs::typeOf(std::string_view name) const
 {
@@ -284,16 +319,17 @@ std::string_view CompiledGlobs::typeOf(std::string_view name) const
     // As GLib's cache_glob_lookup_file_name: suffixes, on the lower-case
     // name then the name; other globs when none, the same two ways.
     std::vector<Found> found;
-    const std::vector<Suffix> suffixes = suffix_globs(mText, lower);
+    const Sections& at = sections();
+    const std::vector<Suffix> suffixes = suffix_globs(mText, lower, at.suffixes, at.suffixesEnd);
     add_found(longest_suffixes(suffixes, lower, false), found);
     if (found.size() < 2)
         add_found(longest_suffixes(suffixes, name, true), found);
     if (found.empty())
-        add_found(fnmatch_globs(mText, lower, false), found);
+        add_found(fnmatch_globs(mText, at.others, lower, false), found);
     if (found.size() < 2)
-        add_found(fnmatch_globs(mText, std::string(name), true), found);
+        add_found(fnmatch_globs(mText, at.others, std::string(name), true), found);
     drop_repeats(found);
-    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.weight > b.weight; });
+    stable_sort_few(found, [](const Found& a, const Found& b) { return a.weight > b.weight; });
     return found.empty() ? std::string_view() : found.front().type;
 }
 

@@ -3,6 +3,7 @@
 // A file's MIME type from its name alone, by the shared MIME database's
 // globs2 files (freedesktop shared-mime-info): never by its contents.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -31,7 +32,17 @@ public:
     std::string_view typeOf(std::string_view name) const;
 
 private:
+    // Where the lookups of every name start, found by the first: a lookup
+    // of many names on one object saves those searches.
+    struct Sections {
+        std::size_t others;       // the first "O" line
+        std::size_t suffixes;     // the first "S" line
+        std::size_t suffixesEnd;  // the line after the last
+    };
+    const Sections& sections() const;
+
     std::string_view mText;
+    mutable std::optional<Sections> mSections;
 };
 
 class MimeGlobs {

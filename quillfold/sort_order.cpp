@@ -232,20 +232,6 @@ SortItem sort_item(const SortRule& rule, const std::string& name, std::int64_t m
     return {name, std::string(put_sort_key(rule, name, room)), mtime};
 }
 
-bool sorts_before(SortKey key, std::string_view a_key, std::int64_t a_mtime, const SortItem& b)
-{
-    if (key == SortKey::none)
-        return false;
-    if (key == SortKey::time && a_mtime != b.mtime)
-        return a_mtime > b.mtime;  // newest first
-    return a_key < std::string_view(b.key);
-}
-
-bool sorts_before(SortKey key, const SortItem& a, const SortItem& b)
-{
-    return sorts_before(key, a.key, a.mtime, b);
-}
-
 namespace {
 
 // strcoll's order of two names that the locale can read, ties by bytes;
@@ -262,17 +248,38 @@ bool collates_before(const SortItem& a, const SortItem& b, const Collation& coll
 
 void settle_by_collation(std::vector<SortItem>& items, const Collation& collation)
 {
+    settle_by_collation(items, collation, {});
+}
+
+void settle_by_collation(std::vector<SortItem>& items, const Collation& collation,
+                         const std::vector<unsigned char>& in_order)
+{
     auto before = [&collation](const SortItem& a, const SortItem& b) { return collates_before(a, b, collation); };
     // Nearly sorted already: an insertion pass asks strcoll once a name
     // where the keys agree with it, and moves the few that they misplace.
+    // Item i - 1 is still in its place when item i - 1 did not move: then
+    // `in_order` answers the first question.
+    const bool told = in_order.size() == items.size();
+    bool placeStays = true;
     std::size_t moves = 0;
     for (std::size_t i = 1; i < items.size(); ++i) {
+        if (told && placeStays && in_order[i] != 0)
+            continue;
+        placeStays = true;
         for (std::size_t j = i; j > 0 && before(items[j], items[j - 1]); --j) {
             std::swap(items[j], items[j - 1]);
+            placeStays = false;
             if (++moves > 4 * items.size()) {  // far from it after all
                 std::stable_sort(items.begin(), items.end(), before);
                 return;
             }
         }
     }
+}
+
+void check_collation_order(const std::vector<SortItem>& items, std::size_t from, std::size_t to,
+                           const Collation& collation, std::vector<unsigned char>& in_order)
+{
+    for (std::size_t i = from; i < to; ++i)
+        in_order[i] = collates_before(items[i], items[i - 1], collation) ? 0 : 1;
 }

@@ -56,12 +56,32 @@ struct SortItem {
 
 SortItem sort_item(const SortRule& rule, const std::string& name, std::int64_t mtime = 0);
 
-// Whether `a` comes before `b` for `key` (a strict weak order).
-bool sorts_before(SortKey key, const SortItem& a, const SortItem& b);
+// Whether `a` comes before `b` for `key` (a strict weak order). Inline:
+// a large folder's sort asks it millions of times.
+inline bool sorts_before(SortKey key, std::string_view a_key, std::int64_t a_mtime, const SortItem& b)
+{
+    if (key == SortKey::none)
+        return false;
+    if (key == SortKey::time && a_mtime != b.mtime)
+        return a_mtime > b.mtime;  // newest first
+    return a_key < std::string_view(b.key);
+}
 // The same for a name known by its key and time only.
-bool sorts_before(SortKey key, std::string_view a_key, std::int64_t a_mtime, const SortItem& b);
+inline bool sorts_before(SortKey key, const SortItem& a, const SortItem& b)
+{
+    return sorts_before(key, a.key, a.mtime, b);
+}
 
 // Items of SortKey::name in key order put in strcoll's order, which ls
 // uses: the C library's collation keys (strxfrm) and strcoll disagree for
 // some names (glibc 2.36: "1-A", "1 A", "1_A").
 void settle_by_collation(std::vector<SortItem>& items, const Collation& collation);
+// The same, told beforehand for each item i > 0 whether it does not come
+// before item i - 1 in strcoll's order (`in_order[i]`): those pairs are
+// not asked again. The result is the same.
+void settle_by_collation(std::vector<SortItem>& items, const Collation& collation,
+                         const std::vector<unsigned char>& in_order);
+// `in_order[i]` of the above for each i in [from, to) (from > 0): safe
+// from several threads at once, each on a range of its own.
+void check_collation_order(const std::vector<SortItem>& items, std::size_t from, std::size_t to,
+                           const Collation& collation, std::vector<unsigned char>& in_order);

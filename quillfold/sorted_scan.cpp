@@ -16,6 +16,9 @@ namespace {
 // the calling thread, sooner than threads would start.
 constexpr std::size_t kThreadsAfter = 1024;
 
+// Names whose order by strcoll is checked by helper threads too.
+constexpr std::size_t kSettleInThreadsFrom = 4096;
+
 } // namespace
 
 // By name, a few more files are kept than are listed: the collation's own
@@ -127,13 +130,21 @@ void SortedScan::take(KeyBatch& batch)
     batch.clear();
 }
 
+// The files are kept as they come while there is room, and made a heap
+// when the first must be left out: a folder that fits is sorted once at
+// the end. The order is the same: no two keys are equal.
 void SortedScan::offerFile(std::string_view name, std::string_view key, std::int64_t mtime)
 {
     auto later = [this](const SortItem& a, const SortItem& b) { return sorts_before(mRule.key, a, b); };
     if (mFiles.size() < mKeep) {
         mFiles.push_back({std::string(name), std::string(key), mtime});
-        std::push_heap(mFiles.begin(), mFiles.end(), later);
-    } else if (sorts_before(mRule.key, key, mtime, mFiles.front())) {  // before the last of those kept
+        return;
+    }
+    if (!mFilesHeap) {
+        std::make_heap(mFiles.begin(), mFiles.end(), later);
+        mFilesHeap = true;
+    }
+    if (sorts_before(mRule.key, key, mtime, mFiles.front())) {  // before the last of those kept
         std::pop_heap(mFiles.begin(), mFiles.end(), later);
         SortItem& last = mFiles.back();
         last.name.assign(name);
@@ -155,10 +166,13 @@ void SortedScan::finish(const std::string& path, std::vector<std::string>& dirs,
     }
     auto before = [this](const SortItem& a, const SortItem& b) { return sorts_before(mRule.key, a, b); };
     std::sort(mFolders.begin(), mFolders.end(), before);
-    std::sort_heap(mFiles.begin(), mFiles.end(), before);
+    if (mFilesHeap)
+        std::sort_heap(mFiles.begin(), mFiles.end(), before);
+    else
+        std::sort(mFiles.begin(), mFiles.end(), before);
     if (mRule.key == SortKey::name) {
-        settle_by_collation(mFolders, mRule.collation);
-        settle_by_collation(mFiles, mRule.collation);
+        settle(mFolders);
+        settle(mFiles);
         if (mFiles.size() > mListed)
             mFiles.resize(mListed);
     }
@@ -166,4 +180,19 @@ void SortedScan::finish(const std::string& path, std::vector<std::string>& dirs,
         dirs.push_back(path_join(path, folder.name));
     for (SortItem& file : mFiles)
         files.push_back(std::move(file.name));
+}
+
+// strcoll asked of each neighbour once: by the helper threads and this
+// one, each on a range of the names, for a long list.
+void SortedScan::settle(std::vector<SortItem>& items)
+{
+    if (items.size() < kSettleInThreadsFrom) {
+        settle_by_collation(items, mRule.collation);
+        return;
+    }
+    std::vector<unsigned char> inOrder(items.size(), 1);
+    in_helper_threads(items.size() - 1, [&](std::size_t from, std::size_t to) {
+        check_collation_order(items, from + 1, to + 1, mRule.collation, inOrder);
+    });
+    settle_by_collation(items, mRule.collation, inOrder);
 }

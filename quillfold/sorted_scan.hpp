@@ -44,6 +44,7 @@ private:
     KeyBatch* freeBatch();
     void take(KeyBatch& batch);
     void offerFile(std::string_view name, std::string_view key, std::int64_t mtime);
+    void settle(std::vector<SortItem>& items);
 
     SortRule mRule;
     static constexpr std::size_t kCollationSlack = 32;
@@ -57,5 +58,6 @@ private:
     std::unique_ptr<KeyWorkers> mWorkers;
     bool mAlone = false;  // no helper thread would start
     std::vector<SortItem> mFolders;
-    std::vector<SortItem> mFiles;  // a heap, the last in order at its front
+    std::vector<SortItem> mFiles;  // once a heap, the last in order at its front
+    bool mFilesHeap = false;
 };

@@ -47,6 +47,20 @@ bool ends_with(std::string_view text, std::string_view tail)
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// Whether a part of the path between slashes is "." or "..": one pass
+// (a run asks this of every icon it shows).
+bool has_dot_part(std::string_view path)
+{
+    for (std::size_t slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/', slash + 1)) {
+        std::size_t end = slash + 1;
+        while (end < path.size() && path[end] == '.' && end - slash <= 2)
+            ++end;
+        if (end > slash + 1 && end - slash <= 3 && (end == path.size() || path[end] == '/'))
+            return true;
+    }
+    return false;
+}
+
 std::string env_or_empty(const char* name)
 {
     const char* value = std::getenv(name);
@@ -81,6 +95,7 @@ struct TypeIcons::State {
     std::vector<std::string> iconBases;
     CacheFile index;
     bool indexed = false;  // an index is in use (loaded or made)
+    std::optional<CompiledGlobs> globs;  // the index's, made at the first lookup
     std::string theme;
 
     std::optional<IconThemes> themes;    // made when a need is not in the index
@@ -163,8 +178,7 @@ struct TypeIcons::State {
     // icon folder or a PNG of this cache.
     bool iconPathOk(const std::string& file) const
     {
-        if (!pekwm_icon_path_ok(file) || file.find("/./") != std::string::npos ||
-            file.find("/../") != std::string::npos || ends_with(file, "/.") || ends_with(file, "/.."))
+        if (!pekwm_icon_path_ok(file) || has_dot_part(file))
             return false;
         if (inPngFolder(file))
             return true;
@@ -414,7 +428,9 @@ std::string TypeIcons::file(const std::string& folder, std::string_view name)
     if (!mState)
         return "";
     State& s = *mState;
-    const std::string_view type = CompiledGlobs(s.index.body()).typeOf(name);
+    if (!s.globs)
+        s.globs.emplace(s.index.body());  // the index stays as it is from now on
+    const std::string_view type = s.globs->typeOf(name);
     if (!type.empty())
         return s.icon("type:" + std::string(type));
     struct stat st;

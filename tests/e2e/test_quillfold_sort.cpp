@@ -248,6 +248,40 @@ TEST(Sort, ALargeFolderKeepsTheSameFirstFiles)
     }
 }
 
+// A folder long enough that helper threads check the order by strcoll too,
+// listed whole, with names whose collation keys and strcoll disagree all
+// through it: the order of ls, and the same where no thread may start.
+TEST(Sort, ALongListingInALocaleIsInTheOrderOfLs)
+{
+    if (!have_locale(kUtf8Locale))
+        GTEST_SKIP() << "no " << kUtf8Locale << " locale here (make test-deps makes it, as root)";
+    TempDir tmp;
+    std::string dir = tmp.mkdir("d");
+    const char* const tails[] = {"a", "-A", " A", "_A", ".A", "A", "-b", " b"};
+    for (int i = 0; i < 6000; ++i) {
+        const int scrambled = (i * 7919) % 6000;
+        tmp.write("d/" + std::to_string(scrambled / 8) + tails[scrambled % 8]);
+    }
+    RunOptions in_locale;
+    in_locale.env["LC_ALL"] = kUtf8Locale;
+    RunResult ls = run({"ls", "-1", "--quoting-style=literal", dir}, in_locale);
+    ASSERT_EQ(ls.status, 0);
+    const std::vector<std::string> want = lines_of(ls.out);
+    ASSERT_EQ(want.size(), 6000u);
+    EXPECT_EQ(listed({"-f", "10000", "--sort=name", dir}, kUtf8Locale), want);
+    if (!running_as_root())
+        return;
+    const std::string copy = tmp / "quillfold";
+    ASSERT_EQ(run({"install", "-m", "755", quillfold_binary(), copy}).status, 0);
+    in_locale.env["ASAN_OPTIONS"] = "detect_leaks=0";  // its leak check needs a thread of its own
+    RunResult free_run = run({copy, "-f", "10000", "--sort=name", dir}, in_locale);
+    RunResult limited = run({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--", "prlimit",
+                             "--nproc=1", "--", copy, "-f", "10000", "--sort=name", dir},
+                            in_locale);
+    EXPECT_EQ(limited.status, 0) << limited.err;
+    EXPECT_EQ(limited.out, free_run.out);
+}
+
 // Where no helper thread may start (a process limit), the keys are made in
 // the one thread: the same menu, and no abort.
 TEST(Sort, WithoutHelperThreadsTheSameMenu)
