@@ -165,7 +165,9 @@ void remove_leftovers(const std::string& dir, const std::string& prefix)
     ::closedir(stream);
 }
 
-std::string write_new_file(const std::string& target, const std::string& content, bool newer)
+// `content` in a new file beside `target`, renamed over it; the reason
+// when it cannot be (the new file then removed).
+Result<void> write_new_file(const std::string& target, const std::string& content, bool newer)
 {
     std::size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
@@ -174,7 +176,7 @@ std::string write_new_file(const std::string& target, const std::string& content
     std::string temp = path_join(dir, prefix + "XXXXXX");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return failure("cannot create a new file beside", target, errno);
+        return Result<void>::failure(failure("cannot create a new file beside", target, errno));
     ::flock(fd, LOCK_EX);  // ours while it is being written
 
     struct stat old;
@@ -196,14 +198,14 @@ std::string write_new_file(const std::string& target, const std::string& content
         error = failure("cannot write", target, errno);
     if (!error.empty()) {
         ::unlink(temp.c_str());
-        return error;
+        return Result<void>::failure(std::move(error));
     }
     int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd >= 0) {
         ::fsync(dirfd);
         ::close(dirfd);
     }
-    return "";
+    return {};
 }
 
 } // namespace
@@ -240,10 +242,10 @@ Result<void> replace_file(const std::string& path, const std::string& content, F
     const bool through_link = target != path && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     // Past a file-size limit, write() should fail with EFBIG, not kill us.
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    std::string error = write_new_file(target, content, time == FileTime::newer);
+    Result<void> written = write_new_file(target, content, time == FileTime::newer);
     std::signal(SIGXFSZ, previous);
-    if (!error.empty())
-        return Result<void>::failure(std::move(error));
+    if (!written)
+        return written;
     if (through_link && time == FileTime::newer)  // GTK+ 2.0 looks at the link's own time
         set_mtime(AT_FDCWD, path.c_str(), next_mtime(link.st_mtim), AT_SYMLINK_NOFOLLOW);
     return {};
