@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
 // The two ways a step says how it went. What reads or parses gives back a
-// Result: its value, or the reason there is none. What plans or switches
+// Result: its value, or the reason there is none; what changes something,
+// a Result<void>: done, or the reason it is not. What plans or switches
 // gives back an Outcome: whether it worked, and the words to say about it.
 // Neither prints: only a program's main says things and ends the process.
 #pragma once
@@ -37,6 +38,33 @@ public:
 private:
     Result() = default;
     std::optional<T> mValue;
+    std::string mReason;
+};
+
+// What a step that changes something (writes a file, takes a lock, opens
+// the display) gives back: done, or the reason it is not (naming the path
+// or value and what went wrong); the caller words it for the user.
+template <>
+class Result<void> {
+public:
+    Result() = default;
+
+    // Not done, for `reason`.
+    static Result failure(std::string reason)
+    {
+        Result result;
+        result.mFailed = true;
+        result.mReason = std::move(reason);
+        return result;
+    }
+
+    bool ok() const { return !mFailed; }
+    explicit operator bool() const { return ok(); }
+    // "" when it was done.
+    const std::string& reason() const { return mReason; }
+
+private:
+    bool mFailed = false;
     std::string mReason;
 };
 

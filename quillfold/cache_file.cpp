@@ -176,17 +176,13 @@ uid_t user()
 }
 
 // Whether a folder or file is the user's alone to change.
-bool own(const struct stat& st, const std::string& path, std::string& reason)
+Result<void> own(const struct stat& st, const std::string& path)
 {
-    if (st.st_uid != user()) {
-        reason = path + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
-        return false;
-    }
-    if ((st.st_mode & 022) != 0) {
-        reason = path + ": others may write it";
-        return false;
-    }
-    return true;
+    if (st.st_uid != user())
+        return Result<void>::failure(path + ": owned by another user (uid " + std::to_string(st.st_uid) + ")");
+    if ((st.st_mode & 022) != 0)
+        return Result<void>::failure(path + ": others may write it");
+    return {};
 }
 
 enum class Walk { trusted, refused, missing, linked };
@@ -227,8 +223,13 @@ Walk walk(const std::string& path, std::string& reason)
             reason = at + ": not a folder";
             return Walk::refused;
         }
-        if (last)
-            return own(st, at, reason) ? Walk::trusted : Walk::refused;
+        if (last) {
+            Result<void> owned = own(st, at);
+            if (owned)
+                return Walk::trusted;
+            reason = owned.reason();
+            return Walk::refused;
+        }
         if (st.st_uid != 0 && st.st_uid != user()) {
             reason = at + ": owned by another user (uid " + std::to_string(st.st_uid) + ")";
             return Walk::refused;
@@ -244,23 +245,19 @@ Walk walk(const std::string& path, std::string& reason)
 }
 
 // The folder at `path`, in a folder that only the user and root can
-// change, made when missing with `make`: false with `reason` when it is not
-// the user's own (a link, written by others...).
-bool own_folder(const std::string& path, bool make, std::string& reason)
+// change, made when missing with `make`: the reason when it is not the
+// user's own (a link, written by others...).
+Result<void> own_folder(const std::string& path, bool make)
 {
     struct stat st;
     int found = ::lstat(path.c_str(), &st);
     if (found != 0 && errno == ENOENT && make && (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST))
         found = ::lstat(path.c_str(), &st);
-    if (found != 0) {
-        reason = path + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        reason = path + ": not a folder (or a link)";
-        return false;
-    }
-    return own(st, path, reason);
+    if (found != 0)
+        return Result<void>::failure(path + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return Result<void>::failure(path + ": not a folder (or a link)");
+    return own(st, path);
 }
 
 // The run that made a temporary file of this cache, by its name
@@ -310,20 +307,20 @@ Result<std::string> trusted_cache_folder(const std::string& home, bool make)
     if (found != Walk::trusted)
         return Result<std::string>::failure(reason);
     std::string folder = path_join(base, "quillfold");
-    if (!own_folder(folder, make, reason))
-        return Result<std::string>::failure(reason);
+    Result<void> owned = own_folder(folder, make);
+    if (!owned)
+        return Result<std::string>::failure(owned.reason());
     return folder;
 }
 
-bool make_private_folder(const std::string& path, std::string& reason)
+Result<void> make_private_folder(const std::string& path)
 {
-    return own_folder(path, true, reason);
+    return own_folder(path, true);
 }
 
 bool own_file(const struct stat& st)
 {
-    std::string reason;
-    return S_ISREG(st.st_mode) && own(st, "", reason);
+    return S_ISREG(st.st_mode) && own(st, "");
 }
 
 int open_own_file(const std::string& path)
@@ -471,7 +468,7 @@ void CacheFile::eraseValue(const std::string& name)
         mChanged = true;
 }
 
-bool CacheFile::save(const std::string& path, std::string& error) const
+Result<void> CacheFile::save(const std::string& path) const
 {
     std::string body = "key " + escaped(mKey) + "\n";
     for (const auto& [source, state] : mStamps)
@@ -487,10 +484,8 @@ bool CacheFile::save(const std::string& path, std::string& error) const
 
     std::string temporary;
     const int fd = make_temporary(path, temporary);
-    if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (fd < 0)
+        return Result<void>::failure("cannot write " + path + ": " + std::strerror(errno));
     bool written = write_all(fd, text);
     int reason = errno;
     if (::close(fd) != 0 && written) {
@@ -503,9 +498,8 @@ bool CacheFile::save(const std::string& path, std::string& error) const
     }
     if (!written) {
         ::unlink(temporary.c_str());
-        error = "cannot write " + path + ": " + std::strerror(reason);
-        return false;
+        return Result<void>::failure("cannot write " + path + ": " + std::strerror(reason));
     }
     remove_stale_temporaries(path.substr(0, path.rfind('/') + 1));
-    return true;
+    return {};
 }

@@ -33,8 +33,8 @@ std::string cache_folder(const std::string& home);
 Result<std::string> trusted_cache_folder(const std::string& home, bool make);
 
 // One folder in it (the PNGs of an index), made when missing, by the same
-// rule; false, with `reason`, when it cannot be used.
-bool make_private_folder(const std::string& path, std::string& reason);
+// rule; the reason when it cannot be used.
+Result<void> make_private_folder(const std::string& path);
 
 // The file at `path` opened for reading when it is a file of the user's that
 // no one else may write, not by a link; -1 (errno set) when not.
@@ -88,10 +88,10 @@ public:
     bool changed() const { return mChanged; }
 
     // Writes the index to `path`: a new file beside it, then a rename, so
-    // that other runs see the old index or the new one, never a part. False,
-    // with `error`, when it cannot be written (the old one stays). Then the
+    // that other runs see the old index or the new one, never a part. The
+    // reason when it cannot be written (the old one stays). Then the
     // temporary files that runs killed left beside it are removed.
-    bool save(const std::string& path, std::string& error) const;
+    Result<void> save(const std::string& path) const;
 
 private:
     std::string mKey;

@@ -87,13 +87,12 @@ RecentFiles newest_files(const std::string& home, std::size_t shown)
         recent = read_recent_files(xbel, kept, options.debug, false);
         candidates = std::move(recent.files);
         cache.make(key, {xbel}, candidates_text(candidates));
-        std::string error;
         const Result<std::string> made = path.empty() ? trusted_cache_folder(home, true) : folder;
         const std::string target = made ? path_join(made.value(), "recent-" + cache_name(key) + ".cache") : "";
         if (target.empty())
             recent.notes.push_back("not kept: the cache is not used: " + made.reason());
-        else if (!cache.save(target, error))
-            recent.notes.push_back("not kept: " + error);
+        else if (const Result<void> saved = cache.save(target); !saved)
+            recent.notes.push_back("not kept: " + saved.reason());
     }
     recent.files.clear();
     for (RecentFile& file : candidates) {

@@ -253,10 +253,13 @@ struct TypeIcons::State {
     bool pngFolderOk()
     {
         if (!pngFolderTrusted) {
-            std::string reason;
-            pngFolderTrusted = cacheTrusted && make_private_folder(pngFolder, reason);
-            if (!*pngFolderTrusted && debug && cacheTrusted)
-                say("# type icons: no PNGs: " + reason);
+            pngFolderTrusted = false;
+            if (cacheTrusted) {
+                const Result<void> made = make_private_folder(pngFolder);
+                pngFolderTrusted = made.ok();
+                if (!made && debug)
+                    say("# type icons: no PNGs: " + made.reason());
+            }
         }
         return *pngFolderTrusted;
     }
@@ -509,7 +512,7 @@ void TypeIcons::finish(Menu& menu)
     // PNG the index names is checked by every run that uses it.
     remove_stale_temporaries(s.pngFolder);
     s.index.restamp(s.pngFolder);
-    std::string error;
-    if (!s.index.save(s.indexPath, error) && s.debug)
-        say("# type icons: the index is not kept: " + error);
+    const Result<void> saved = s.index.save(s.indexPath);
+    if (!saved && s.debug)
+        say("# type icons: the index is not kept: " + saved.reason());
 }

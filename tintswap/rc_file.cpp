@@ -29,20 +29,16 @@ std::string failure(const char* what, const std::string& path, int error)
 }
 
 // The file at the end of a chain of symbolic links, which may not exist yet.
-bool resolve_links(std::string path, std::string& target, std::string& error)
+Result<std::string> resolve_links(std::string path)
 {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            target = path;
-            return true;
-        }
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
         std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n < 0) {
-            error = failure("cannot read the link", path, errno);
-            return false;
-        }
+        if (n < 0)
+            return Result<std::string>::failure(failure("cannot read the link", path, errno));
         std::string next(buffer.data(), static_cast<std::size_t>(n));
         if (next.empty() || next.front() != '/') {
             std::size_t slash = path.rfind('/');
@@ -50,8 +46,7 @@ bool resolve_links(std::string path, std::string& target, std::string& error)
         }
         path = next;
     }
-    error = failure("cannot follow", path, ELOOP);
-    return false;
+    return Result<std::string>::failure(failure("cannot follow", path, ELOOP));
 }
 
 // A modification time whose whole seconds are past those of `before`:
@@ -170,7 +165,9 @@ void remove_leftovers(const std::string& dir, const std::string& prefix)
     ::closedir(stream);
 }
 
-std::string write_new_file(const std::string& target, const std::string& content, bool newer)
+// `content` in a new file beside `target`, renamed over it; the reason
+// when it cannot be (the new file then removed).
+Result<void> write_new_file(const std::string& target, const std::string& content, bool newer)
 {
     std::size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
@@ -179,7 +176,7 @@ std::string write_new_file(const std::string& target, const std::string& content
     std::string temp = path_join(dir, prefix + "XXXXXX");
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return failure("cannot create a new file beside", target, errno);
+        return Result<void>::failure(failure("cannot create a new file beside", target, errno));
     ::flock(fd, LOCK_EX);  // ours while it is being written
 
     struct stat old;
@@ -201,14 +198,14 @@ std::string write_new_file(const std::string& target, const std::string& content
         error = failure("cannot write", target, errno);
     if (!error.empty()) {
         ::unlink(temp.c_str());
-        return error;
+        return Result<void>::failure(std::move(error));
     }
     int dirfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirfd >= 0) {
         ::fsync(dirfd);
         ::close(dirfd);
     }
-    return "";
+    return {};
 }
 
 } // namespace
@@ -235,34 +232,38 @@ Result<std::optional<std::string>> read_file_whole(const std::string& path)
     return Read(std::move(text));
 }
 
-bool replace_file(const std::string& path, const std::string& content, std::string& error, FileTime time)
+Result<void> replace_file(const std::string& path, const std::string& content, FileTime time)
 {
-    std::string target;
-    if (!resolve_links(path, target, error))
-        return false;
+    const Result<std::string> resolved = resolve_links(path);
+    if (!resolved)
+        return Result<void>::failure(resolved.reason());
+    const std::string& target = resolved.value();
     struct stat link;
     const bool through_link = target != path && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     // Past a file-size limit, write() should fail with EFBIG, not kill us.
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    error = write_new_file(target, content, time == FileTime::newer);
+    Result<void> written = write_new_file(target, content, time == FileTime::newer);
     std::signal(SIGXFSZ, previous);
-    if (error.empty() && through_link && time == FileTime::newer)  // GTK+ 2.0 looks at the link's own time
+    if (!written)
+        return written;
+    if (through_link && time == FileTime::newer)  // GTK+ 2.0 looks at the link's own time
         set_mtime(AT_FDCWD, path.c_str(), next_mtime(link.st_mtim), AT_SYMLINK_NOFOLLOW);
-    return error.empty();
+    return {};
 }
 
-bool may_replace(const std::string& path, std::string& error)
+Result<void> may_replace(const std::string& path)
 {
-    std::string target;
-    if (!resolve_links(path, target, error))
-        return false;
+    const Result<std::string> resolved = resolve_links(path);
+    if (!resolved)
+        return Result<void>::failure(resolved.reason());
+    const std::string& target = resolved.value();
     struct stat st;
     if (::stat(target.c_str(), &st) == 0 && (st.st_mode & 0222) == 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        error = path + " is read-only (mode " + mode + "), so tintswap leaves it as it is; to switch, make it writable "
-               "(chmod u+w " + path + ")";
-        return false;
+        return Result<void>::failure(path + " is read-only (mode " + mode +
+                                     "), so tintswap leaves it as it is; to switch, make it writable "
+                                     "(chmod u+w " + path + ")");
     }
     // The new file is made beside it: in its folder, or, for a file that
     // is not there yet, in folders made down to it (not through a link).
@@ -272,14 +273,12 @@ bool may_replace(const std::string& path, std::string& error)
     if (dir.empty())
         dir = "/";
     if (::stat(dir.c_str(), &st) != 0)
-        error = failure("cannot write in the folder of", target, errno);
-    else if (!S_ISDIR(st.st_mode))
-        error = failure("cannot write in the folder of", target, ENOTDIR);
-    else if (::access(dir.c_str(), W_OK | X_OK) != 0)
-        error = failure("cannot write a new file in", dir, errno);
-    else
-        return true;
-    return false;
+        return Result<void>::failure(failure("cannot write in the folder of", target, errno));
+    if (!S_ISDIR(st.st_mode))
+        return Result<void>::failure(failure("cannot write in the folder of", target, ENOTDIR));
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        return Result<void>::failure(failure("cannot write a new file in", dir, errno));
+    return {};
 }
 
 unsigned long other_links(const std::string& path)

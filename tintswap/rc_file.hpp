@@ -26,16 +26,14 @@ enum class FileTime { now, newer };
 // second ahead of the clock), so that GTK+ 2.0 sees the change.
 // New files that killed switches left behind (named after the file:
 // .NAME.tintswap-XXXXXX, or NAME.tintswap-XXXXXX for a NAME with a dot in
-// front) are removed first. On failure, `error` names the file and the
-// reason; the old file is
-// untouched and the new one removed. False on failure, with `error`.
-bool replace_file(const std::string& path, const std::string& content, std::string& error,
-                  FileTime time = FileTime::now);
+// front) are removed first. On failure, the reason names the file; the old
+// file is untouched and the new one removed.
+Result<void> replace_file(const std::string& path, const std::string& content, FileTime time = FileTime::now);
 
 // Whether the file may be replaced: not when it is read-only (no write bit
 // set), which says the user wants it kept as it is, or its folder (after
-// links) cannot take the new file; `error` then says why.
-bool may_replace(const std::string& path, std::string& error);
+// links) cannot take the new file; the reason then says why.
+Result<void> may_replace(const std::string& path);
 
 // How many other names (hard links) the file has; they keep the old text
 // when it is replaced.

@@ -108,9 +108,8 @@ Outcome plan_look(const SwitchRequest& request, XRefresh&, SwitchPlan& plan)
 
 Outcome tell_cursors(const SwitchRequest& request, XRefresh& display, SwitchPlan&)
 {
-    std::string error;
-    if (!set_resource(display, "Xcursor.theme", request.pick, error))
-        return Outcome::failure(tintswap_line(error + "; the files and running programs were switched"));
+    if (const Result<void> set = set_resource(display, "Xcursor.theme", request.pick); !set)
+        return Outcome::failure(tintswap_line(set.reason() + "; the files and running programs were switched"));
     const PekwmSigns signs = read_pekwm_signs();
     if (!signs.config_path && signs.nearest == PekwmProgram::none)
         return Outcome::success();

@@ -261,21 +261,17 @@ XSettingPick theme_setting(const std::string& name)
     return {"Net/ThemeName", name, "gtk-theme", "the theme"};
 }
 
-bool tell_settings(const SettingsManager& manager, const std::vector<XSettingPick>& settings, bool debug,
-                   std::string& error)
+Result<void> tell_settings(const SettingsManager& manager, const std::vector<XSettingPick>& settings, bool debug)
 {
-    if (!process_alive(manager.pid)) {
-        error = describe(manager) + " is gone";
-        return false;
-    }
+    if (!process_alive(manager.pid))
+        return Result<void>::failure(describe(manager) + " is gone");
     std::vector<std::vector<std::string>> commands;
     switch (manager.kind) {
     case SettingsManager::Kind::xsettingsd:
-        if (::kill(manager.pid, SIGHUP) != 0) {
-            error = describe(manager) + " could not be told to read " + manager.config + ": " + std::strerror(errno);
-            return false;
-        }
-        return true;
+        if (::kill(manager.pid, SIGHUP) != 0)
+            return Result<void>::failure(describe(manager) + " could not be told to read " + manager.config + ": " +
+                                         std::strerror(errno));
+        return {};
     case SettingsManager::Kind::pekwm_sys:
         for (const XSettingPick& setting : settings)
             commands.push_back({manager.command, "Sys XSet " + setting.name + " " + pekwm_word(setting.value)});
@@ -293,13 +289,12 @@ bool tell_settings(const SettingsManager& manager, const std::vector<XSettingPic
     }
     for (const auto& argv : commands) {
         const Result<int> status = run_command(argv, manager.bus, debug);
-        if (!status || *status != 0) {
-            error = describe(manager) + ": " +
-                    (status ? argv[0] + " failed (status " + std::to_string(*status) + ")" : status.reason());
-            return false;
-        }
+        if (!status || *status != 0)
+            return Result<void>::failure(describe(manager) + ": " +
+                                         (status ? argv[0] + " failed (status " + std::to_string(*status) + ")"
+                                                 : status.reason()));
     }
-    return true;
+    return {};
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "result.hpp"
+
 class XRefresh;
 
 struct SettingsManager {
@@ -49,10 +51,9 @@ XSettingPick theme_setting(const std::string& name);
 
 // Tells the manager the new settings: for xsettingsd, whose file the
 // caller has already rewritten, SIGHUP; for the others, their own command
-// (its output on standard error with `debug`, else dropped). False, with
-// `error` saying why, when that fails.
-bool tell_settings(const SettingsManager& manager, const std::vector<XSettingPick>& settings, bool debug,
-                   std::string& error);
+// (its output on standard error with `debug`, else dropped). The reason
+// when that fails.
+Result<void> tell_settings(const SettingsManager& manager, const std::vector<XSettingPick>& settings, bool debug);
 
 // Whether pekwm_sys saved the settings for its next start (in the file it
 // keeps by default, written after `told`, seconds since the epoch), waited

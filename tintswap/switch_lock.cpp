@@ -77,7 +77,7 @@ bool still_runs(pid_t pid)
 
 } // namespace
 
-bool SwitchLock::take(double seconds, std::string& error, const std::string& kind)
+Result<void> SwitchLock::take(double seconds, const std::string& kind)
 {
     const std::string folder = lock_folder();
     const std::string counted = kind.empty() ? "tintswap.picks" : "tintswap-" + kind + ".picks";
@@ -87,7 +87,7 @@ bool SwitchLock::take(double seconds, std::string& error, const std::string& kin
     const std::string path = path_join(folder, "tintswap.lock");
     mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (mFd < 0)  // a home that cannot be written: the switch fails at its files, and says why
-        return true;
+        return {};
     // A timer breaks the wait: flock then fails with EINTR.
     struct sigaction action = {}, previous;
     action.sa_handler = wake_up;
@@ -103,13 +103,14 @@ bool SwitchLock::take(double seconds, std::string& error, const std::string& kin
     ::setitimer(ITIMER_REAL, &off, nullptr);
     ::sigaction(SIGALRM, &previous, nullptr);
     if (locked == 0)
-        return true;
-    error = reason == EINTR ? "another switch has held " + path + " for " + std::to_string(static_cast<int>(seconds)) +
-                                  " s; it may hang (see ps -C tintswap)"
-                            : "cannot lock " + path + ": " + std::strerror(reason);
+        return {};
+    std::string error = reason == EINTR ? "another switch has held " + path + " for " +
+                                              std::to_string(static_cast<int>(seconds)) +
+                                              " s; it may hang (see ps -C tintswap)"
+                                        : "cannot lock " + path + ": " + std::strerror(reason);
     ::close(mFd);
     mFd = -1;
-    return false;
+    return Result<void>::failure(std::move(error));
 }
 
 bool SwitchLock::superseded()

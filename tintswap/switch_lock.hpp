@@ -7,6 +7,8 @@
 #pragma once
 #include <string>
 
+#include "result.hpp"
+
 class SwitchLock {
 public:
     SwitchLock() = default;
@@ -18,11 +20,11 @@ public:
     // tintswap.lock in $XDG_RUNTIME_DIR, else in $XDG_CACHE_HOME
     // (~/.cache); the count is in tintswap.picks beside it. Where no lock
     // file can be made, nothing else can be written either: true without
-    // one. False, with `error` saying why, when another switch holds it
-    // too long or it cannot be locked. Picks of another `kind` (icons,
-    // cursors, scheme; "" for GTK themes) wait for the same lock, and are
-    // counted apart: a later icon pick does not undo a theme pick.
-    bool take(double seconds, std::string& error, const std::string& kind = "");
+    // one. The reason when another switch holds it too long or it cannot
+    // be locked. Picks of another `kind` (icons, cursors, scheme; "" for
+    // GTK themes) wait for the same lock, and are counted apart: a later
+    // icon pick does not undo a theme pick.
+    Result<void> take(double seconds, const std::string& kind = "");
 
     // Whether a later pick came while this one waited, and still runs.
     bool superseded();

@@ -83,12 +83,11 @@ bool switch_pick(PickKind which, const std::string& pick, Scheme scheme)
 
     // The display first: one that does not answer holds no other pick.
     XRefresh display;
-    std::string error;
-    if (!display.open(error))
-        return said(Outcome::failure(tintswap_line(error + "; nothing changed")));
+    if (const Result<void> opened = display.open(); !opened)
+        return said(Outcome::failure(tintswap_line(opened.reason() + "; nothing changed")));
     SwitchLock lock;
-    if (!lock.take(30, error, kind.lock))
-        return said(Outcome::failure(tintswap_line(error + "; nothing changed")));
+    if (const Result<void> taken = lock.take(30, kind.lock); !taken)
+        return said(Outcome::failure(tintswap_line(taken.reason() + "; nothing changed")));
     XRefresh::watch(XRefresh::kAnswer);
     if (lock.superseded()) {
         if (request.debug && kind.standDown != nullptr)

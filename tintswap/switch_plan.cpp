@@ -118,9 +118,10 @@ Result<std::string> holdable_name(const std::string& name)
 Result<std::optional<std::string>> read_replaceable(const std::string& path)
 {
     Result<std::optional<std::string>> old = read_file_whole(path);
-    std::string error;
-    if (old && !may_replace(path, error))
-        return Result<std::optional<std::string>>::failure(error);
+    if (!old)
+        return old;
+    if (const Result<void> replaceable = may_replace(path); !replaceable)
+        return Result<std::optional<std::string>>::failure(replaceable.reason());
     return old;
 }
 
@@ -164,10 +165,9 @@ Outcome write_planned(XRefresh& display, const SwitchPlan& plan, const Planned& 
     for (std::size_t slash = file.path.find('/', 1); slash != std::string::npos; slash = file.path.find('/', slash + 1))
         ::mkdir(file.path.substr(0, slash).c_str(), 0755);  // settings.ini's folders, where missing
     const unsigned long others = other_links(file.path);
-    std::string error;
-    if (!replace_file(file.path, file.content, error, file.time))
-        return fail_after_writing(error + (file.existed ? "; the old file is unchanged" : ""), display, plan,
-                                  progress);
+    if (const Result<void> replaced = replace_file(file.path, file.content, file.time); !replaced)
+        return fail_after_writing(replaced.reason() + (file.existed ? "; the old file is unchanged" : ""), display,
+                                  plan, progress);
     progress.unwritten.erase(progress.unwritten.begin());
     progress.written.push_back(file.path);
     XRefresh::onLostDisplay("", progress.text() + ", but running programs were not told");
@@ -194,9 +194,8 @@ Outcome tell_managers(const SwitchRequest& request, XRefresh& display, const Swi
         const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
         while (!published && Clock::now() < deadline) {
             const Clock::time_point next = Clock::now() + std::chrono::milliseconds(500);
-            std::string error;
-            if (!tell_settings(manager, plan.settings, request.debug, error))
-                return fail_after_writing(error, display, plan, progress);
+            if (const Result<void> sent = tell_settings(manager, plan.settings, request.debug); !sent)
+                return fail_after_writing(sent.reason(), display, plan, progress);
             published = all_published(display, manager, plan, failed, missing);
             if (!process_alive(manager.pid))
                 return fail_after_writing(describe(manager) + " ended when it was told", display, plan, progress);

@@ -129,7 +129,7 @@ void XRefresh::watch(int seconds)
     ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
 
-bool XRefresh::open(std::string& error)
+Result<void> XRefresh::open()
 {
     XSetErrorHandler(ignore_errors);
     XSetIOErrorHandler(lost_display);
@@ -137,11 +137,10 @@ bool XRefresh::open(std::string& error)
     mDisplay = XOpenDisplay(nullptr);
     if (mDisplay == nullptr) {
         const char* name = XDisplayName(nullptr);
-        error = std::string("cannot open the X display '") + (name ? name : "") +
-                "' (DISPLAY), which tells running programs of the switch";
-        return false;
+        return Result<void>::failure(std::string("cannot open the X display '") + (name ? name : "") +
+                                     "' (DISPLAY), which tells running programs of the switch");
     }
-    return true;
+    return {};
 }
 
 int XRefresh::screenCount() const

@@ -7,6 +7,8 @@
 #pragma once
 #include <string>
 
+#include "result.hpp"
+
 class XRefresh {
 public:
     XRefresh() = default;
@@ -14,9 +16,8 @@ public:
     XRefresh(const XRefresh&) = delete;
     XRefresh& operator=(const XRefresh&) = delete;
 
-    // Opens the display of DISPLAY. False, with `error` saying why, when
-    // that cannot be done.
-    bool open(std::string& error);
+    // Opens the display of DISPLAY; the reason when that cannot be done.
+    Result<void> open();
 
     // Sends the client message "_GTK_READ_RCFILES" (format 8, no data) to
     // each top-level client window (one with WM_STATE, found by walking

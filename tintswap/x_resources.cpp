@@ -40,7 +40,7 @@ std::string resource_value(const std::string& value)
 
 } // namespace
 
-bool set_resource(XRefresh& connection, const std::string& name, const std::string& value, std::string& error)
+Result<void> set_resource(XRefresh& connection, const std::string& name, const std::string& value)
 {
     auto* display = static_cast<Display*>(connection.handle());
     const Window root = XRootWindow(display, 0);
@@ -81,11 +81,9 @@ bool set_resource(XRefresh& connection, const std::string& name, const std::stri
     XChangeProperty(display, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
     XUngrabServer(display);
-    if (XSync(display, False) == 0) {
-        error = "the X resources could not be written";
-        return false;
-    }
-    return true;
+    if (XSync(display, False) == 0)
+        return Result<void>::failure("the X resources could not be written");
+    return {};
 }
 
 void set_root_string(XRefresh& connection, const std::string& name, const std::string& value)

@@ -6,12 +6,14 @@
 #pragma once
 #include <string>
 
+#include "result.hpp"
+
 class XRefresh;
 
 // Sets the X resource `name` (Xcursor.theme) to `value` in the display's
-// resources, as `xrdb -merge` would: every other resource kept. False,
-// with `error`, when the display refuses it.
-bool set_resource(XRefresh& display, const std::string& name, const std::string& value, std::string& error);
+// resources, as `xrdb -merge` would: every other resource kept. The
+// reason when the display refuses it.
+Result<void> set_resource(XRefresh& display, const std::string& name, const std::string& value);
 
 // Sets the STRING property `name` (_PEKWM_THEME_VARIANT) on the root of
 // every screen.

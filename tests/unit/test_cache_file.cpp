@@ -53,8 +53,8 @@ struct Kept {
         index.make("key\twith a tab", {tmp / "globs2", tmp / "theme", tmp / "later"}, globs);
         index.setValue("type:application/gzip", tmp / "theme/a b\"#\\%.png");
         index.setValue("odd\nname", "");
-        std::string error;
-        EXPECT_TRUE(index.save(path, error)) << error;
+        const Result<void> saved = index.save(path);
+        EXPECT_TRUE(saved) << saved.reason();
     }
 };
 
@@ -128,8 +128,8 @@ TEST(CacheFile, RestampedFolderKeepsIt)
     kept.tmp.write("theme/made.png");
     index.restamp(kept.tmp / "theme");
     EXPECT_TRUE(index.changed());
-    std::string error;
-    ASSERT_TRUE(index.save(kept.path, error)) << error;
+    const Result<void> saved = index.save(kept.path);
+    ASSERT_TRUE(saved) << saved.reason();
     CacheFile again;
     EXPECT_TRUE(again.load(kept.path, "key\twith a tab"));
 }
@@ -139,9 +139,9 @@ TEST(CacheFile, SaveFailsWithoutHarm)
     TempDir tmp;
     CacheFile index;
     index.make("k", {}, "");
-    std::string error;
-    EXPECT_FALSE(index.save(tmp / "missing/icons.index", error));
-    EXPECT_NE(error.find(tmp / "missing/icons.index"), std::string::npos) << error;
+    const Result<void> saved = index.save(tmp / "missing/icons.index");
+    EXPECT_FALSE(saved);
+    EXPECT_NE(saved.reason().find(tmp / "missing/icons.index"), std::string::npos) << saved.reason();
 }
 
 // PekWM expands "$" in an Icon value, again and again; the other hard

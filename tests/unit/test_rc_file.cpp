@@ -44,8 +44,8 @@ time_t stamp_now(const TempDir& tmp)
 // replace_file's message, "" when it replaced the file.
 std::string replaced(const std::string& path, const std::string& content, FileTime time = FileTime::now)
 {
-    std::string error;
-    return replace_file(path, content, error, time) ? "" : error;
+    const Result<void> done = replace_file(path, content, time);
+    return done ? "" : done.reason();
 }
 
 } // namespace
