@@ -194,11 +194,13 @@ public:
     PekwmVersion version() const { return mVersion; }
 
     // Sends what is left; the reason when anything could not be written to
-    // the file descriptor, else no error.
-    std::error_code finish()
+    // the file descriptor.
+    Result<void> finish()
     {
         send();
-        return mError;
+        if (mError != 0)
+            return Result<void>::failure(system_reason(mError));
+        return {};
     }
 
     // Room for `size` more bytes, then for the line's end.
@@ -242,8 +244,8 @@ private:
     {
         if (mSink != nullptr)
             mSink(mSinkTo, mBuffer.get(), mLength);
-        else if (!mError && !write_all(mFd, std::string_view(mBuffer.get(), mLength)))
-            mError = std::error_code(errno, std::generic_category());
+        else if (mError == 0 && !write_all(mFd, std::string_view(mBuffer.get(), mLength)))
+            mError = errno;
         mLength = 0;
     }
 
@@ -251,13 +253,13 @@ private:
     void* mSinkTo = nullptr;
     int mFd = -1;
     PekwmVersion mVersion;
-    std::error_code mError;
+    int mError = 0;  // errno of the first write that failed
     std::unique_ptr<char[]> mBuffer;  // not cleared: only what is written is touched
     std::size_t mSize;
     std::size_t mLength = 0;
 };
 
-std::error_code Menu::printMenu(bool dynamic, PekwmVersion version)
+Result<void> Menu::printMenu(bool dynamic, PekwmVersion version)
 {
     MenuWriter writer(STDOUT_FILENO, version);
     print(dynamic, writer);

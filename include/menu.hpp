@@ -4,11 +4,11 @@
 #pragma once
 #include <ostream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "pekwm_version.hpp"
+#include "result.hpp"
 
 // One selectable item: a label, an icon and one PekWM action.
 class MenuEntry {
@@ -70,8 +70,8 @@ public:
     // Writes the menu text for PekWM `version` to standard output, in large
     // pieces: wrapped in "Dynamic {" .. "}" when `dynamic`, else the static
     // form (which lowers this menu's level). The reason when standard output
-    // did not take it all, else no error.
-    std::error_code printMenu(bool dynamic, PekwmVersion version);
+    // did not take it all.
+    Result<void> printMenu(bool dynamic, PekwmVersion version);
     // The same to a stream. Inline, so that a program that never prints
     // to a stream links none of the stream library.
     void printMenu(bool dynamic, PekwmVersion version, std::ostream& out)

@@ -3,6 +3,7 @@
 #include "say.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -17,6 +18,18 @@ bool write_all(int fd, std::string_view text)
         text.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+Result<void> write_standard_output(std::string_view text)
+{
+    if (write_all(STDOUT_FILENO, text))
+        return {};
+    return Result<void>::failure(system_reason(errno));
+}
+
+std::string system_reason(int code)
+{
+    return std::strerror(code);
 }
 
 void say(std::string_view line)

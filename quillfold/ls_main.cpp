@@ -108,8 +108,8 @@ int main(int argc, char** argv)
     if (run.type_icons != nullptr)
         run.type_icons->finish(*MainMenu);
     // A full disk, a closed or broken pipe: PekWM gets no menu.
-    if (const std::error_code failed = MainMenu->printMenu(!options.as_command, run.pekwm)) {
-        say("quillfold: cannot write the menu: " + failed.message());
+    if (const Result<void> printed = MainMenu->printMenu(!options.as_command, run.pekwm); !printed) {
+        say("quillfold: cannot write the menu: " + printed.reason());
         return 1;
     }
     return 0;

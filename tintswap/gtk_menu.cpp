@@ -75,7 +75,7 @@ int main(int argc, char** argv)
         return 1;
 
     int status = 0;
-    bool written = true;
+    Result<void> written;
     const bool listing = !options.scheme && (options.list || options.theme_name.empty());
     const bool kind = options.icons || options.cursors;
     const LookKind which = options.icons ? LookKind::icons : LookKind::cursors;
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
         status = 1;
     if (listing && (!output_open || !written)) {  // a full disk, a closed or broken pipe
         say(std::string("tintswap: cannot write the ") + (options.no_menu ? "list" : "menu") + ": " +
-            std::strerror(output_open ? errno : EBADF));
+            (output_open ? written.reason() : system_reason(EBADF)));
         status = 1;
     }
     // What the run built (the themes, the menu) goes with the process: no

@@ -72,14 +72,14 @@ void add_schemes(Menu* menu, Scheme current, PekwmVersion pekwm)
                            "", false);
 }
 
-bool print(Menu& menu, PekwmVersion pekwm)
+Result<void> print(Menu& menu, PekwmVersion pekwm)
 {
-    return !menu.printMenu(!options.command, pekwm);
+    return menu.printMenu(!options.command, pekwm);
 }
 
 } // namespace
 
-bool list_look(PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
+Result<void> list_look(PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
 {
     const CurrentLook look = current_look();
     menu = std::make_unique<Menu>("Look", "");
@@ -95,7 +95,7 @@ bool list_look(PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
     return print(*menu, pekwm);
 }
 
-bool list_look_kind(LookKind kind, PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
+Result<void> list_look_kind(LookKind kind, PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
 {
     const std::vector<std::string> names = names_of(kind);
     if (options.no_menu)

@@ -7,18 +7,19 @@
 #include <memory>
 
 #include "pekwm_version.hpp"
+#include "result.hpp"
 
 class Menu;
 
 enum class LookKind { icons, cursors };
 
-// The menu of --look for PekWM `pekwm`; static with -c. False when it
-// cannot be written. The menu is left in `menu`, for the caller to keep.
-bool list_look(PekwmVersion pekwm, std::unique_ptr<Menu>& menu);
+// The menu of --look for PekWM `pekwm`; static with -c. The reason when
+// it cannot be written. The menu is left in `menu`, for the caller to keep.
+Result<void> list_look(PekwmVersion pekwm, std::unique_ptr<Menu>& menu);
 
 // The menu of one kind, or with --no-menu the bare names, one a line; the
 // menu left in `menu` as list_look leaves it.
-bool list_look_kind(LookKind kind, PekwmVersion pekwm, std::unique_ptr<Menu>& menu);
+Result<void> list_look_kind(LookKind kind, PekwmVersion pekwm, std::unique_ptr<Menu>& menu);
 
 // The mark after the label of the current choice: " ✓".
 extern const char kCurrentMark[];

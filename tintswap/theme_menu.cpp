@@ -56,10 +56,12 @@ Menu* theme_menu(PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
 
 } // namespace
 
-bool list_themes(PekwmVersion pekwm, std::unique_ptr<Menu>& kept)
+Result<void> list_themes(PekwmVersion pekwm, std::unique_ptr<Menu>& kept)
 {
     Menu* menu = theme_menu(pekwm, kept);
-    return menu == nullptr || !menu->printMenu(!options.command, pekwm);
+    if (menu == nullptr)
+        return {};
+    return menu->printMenu(!options.command, pekwm);
 }
 
 void list_themes(PekwmVersion pekwm, std::ostream& out)
@@ -121,17 +123,17 @@ std::string bare_list()
 
 } // namespace
 
-bool write_bare_names(const std::vector<std::string>& names)
+Result<void> write_bare_names(const std::vector<std::string>& names)
 {
     std::string text;
     for (const std::string& name : names)
         text += readable_name(name) + '\n';
-    return write_all(STDOUT_FILENO, text);
+    return write_standard_output(text);
 }
 
-bool list_themes_no_menu()
+Result<void> list_themes_no_menu()
 {
-    return write_all(STDOUT_FILENO, bare_list());
+    return write_standard_output(bare_list());
 }
 
 void list_themes_no_menu(std::ostream& out)
