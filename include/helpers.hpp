@@ -5,10 +5,11 @@
 // Errors, here and in the whole shared library: what reads or parses gives
 // back a Result (result.hpp), its value or the reason, a message for
 // people that names the path or value and what went wrong; a
-// std::optional where nothing is no error; the printer a std::error_code;
-// the thin wrappers of system calls (a descriptor or -1, false) leave
-// errno set, for their callers to take at once. Nothing in the library
-// ends the process, and nothing but the debug notes is said there.
+// std::optional where nothing is no error; what changes something (the
+// printer, a file written) a Result<void>, done or the reason; the thin
+// wrappers of system calls (a descriptor or -1, false) leave errno set,
+// for their callers to take at once. Nothing in the library ends the
+// process, and nothing but the debug notes is said there.
 #pragma once
 #include <set>
 #include <cstdint>
