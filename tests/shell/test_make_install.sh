@@ -28,6 +28,13 @@ mk() {
 }
 tree_of() { (cd "$1" && find . -mindepth 1 -printf '%p %M\n' | sort | tr '\n' ' '); }
 
+# make install would build a stale build again, under the other tests that
+# run its programs at the same time: the build must be current.
+if ! bash "$src/packaging/make-install.sh" ready "$build" "$src" >/dev/null 2>&1; then
+    fail "the build in $build is older than its sources or missing: build it first (make build)"
+    finish
+fi
+
 mkdir -p "$work/root/usr/share/fish/vendor_completions.d"  # a folder of another package's, and empty
 mk install "$work/root" /usr || { cat "$work/log"; fail "make install failed"; }
 expect_file "$work/root/usr/bin/quillfold"
