@@ -209,7 +209,7 @@ Outcome plan_variant(const SwitchRequest& request, XRefresh& display, const std:
         return Outcome::success();
     plan.survey = find_settings_managers(display);
     plan.surveyed = true;
-    if (builtinDark && plan.survey.refusal.empty() && plan.survey.managers.empty()) {
+    if (builtinDark && plan.survey.refusal.empty() && plan.survey.managers.empty() && plan.survey.others.empty()) {
         report.noManager = true;  // settings.ini's prefer-dark is enough for the next start
         return Outcome::success();
     }

@@ -16,6 +16,7 @@
 #include "gtk3_settings.hpp"
 #include "helpers.hpp"
 #include "process_info.hpp"
+#include "quote.hpp"
 #include "run_command.hpp"
 #include "x11_refresh.hpp"
 #include "xdg_dirs.hpp"
@@ -94,12 +95,17 @@ std::string screen_text(int screen)
     return "screen " + std::to_string(screen);
 }
 
+std::string base_name(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
 // "PROGRAM (process N)" for a process of any kind.
 std::string process_text(pid_t pid)
 {
     const ProcessInfo info = process_info(pid);
     SettingsManager::Kind kind;
-    const std::string name = known_kind(info.comm, kind) ? kNames[static_cast<int>(kind)] : info.comm;
+    const std::string name = known_kind(info.comm, kind) ? kNames[static_cast<int>(kind)] : program_name(pid);
     return (name.empty() ? std::string("a program") : name) + " (process " + std::to_string(pid) + ")";
 }
 
@@ -156,15 +162,12 @@ std::string check_xsettingsd(XRefresh& display, int screen, unsigned long owner,
     return "";
 }
 
-// Why the manager cannot be told, or "": its kind and what telling it
+// Why the manager of a known kind cannot be told, or "": what telling it
 // takes filled in.
 std::string check_manager(XRefresh& display, int screen, unsigned long owner, SettingsManager& manager)
 {
     const ProcessInfo info = process_info(manager.pid);
     const std::string owns = ", the XSETTINGS manager of " + screen_text(screen) + ",";
-    if (!known_kind(info.comm, manager.kind))
-        return process_text(manager.pid) + owns + " is no manager that tintswap can tell a theme. Choose the theme "
-               "in that program's own settings, or leave out --gtk3 to switch GTK+ 2.0 programs alone";
     if (info.uid != ::getuid())
         return describe(manager) + owns + " runs as another user (uid " + std::to_string(info.uid) +
                "), so tintswap cannot tell it a theme";
@@ -199,6 +202,15 @@ std::string check_manager(XRefresh& display, int screen, unsigned long owner, Se
 }
 
 
+bool known_other(const ManagerSurvey& survey, pid_t pid)
+{
+    for (const OtherManager& other : survey.others) {
+        if (other.pid == pid)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ManagerSurvey find_settings_managers(XRefresh& display)
@@ -224,6 +236,14 @@ ManagerSurvey find_settings_managers(XRefresh& display)
         if (known)
             continue;
         SettingsManager manager;
+        if (!known_kind(process_info(pid).comm, manager.kind)) {
+            if (!known_other(survey, pid)) {
+                std::string home;
+                process_env(pid, "HOME", home);
+                survey.others.push_back({pid, program_name(pid), screen, home});
+            }
+            continue;
+        }
         manager.pid = pid;
         manager.screens.push_back(screen);
         survey.refusal = check_manager(display, screen, owner, manager);
@@ -237,6 +257,15 @@ ManagerSurvey find_settings_managers(XRefresh& display)
 std::string describe(const SettingsManager& manager)
 {
     return std::string(kNames[static_cast<int>(manager.kind)]) + " (process " + std::to_string(manager.pid) + ")";
+}
+
+std::string program_name(pid_t pid)
+{
+    const std::vector<std::string> argv = process_words(pid, "cmdline");
+    if (!argv.empty() && !base_name(argv.front()).empty())
+        return base_name(argv.front());
+    const std::string exe = base_name(process_exe(pid));
+    return exe.empty() ? process_comm(pid) : exe;
 }
 
 bool process_alive(pid_t pid)
@@ -254,6 +283,71 @@ std::string pekwm_word(const std::string& text)
         word += c;
     }
     return word;
+}
+
+namespace {
+
+// The profile that lxsession runs (-s NAME, --session=NAME), else its
+// DESKTOP_SESSION, else LXDE, as lxsession itself picks it.
+std::string lxsession_profile(pid_t pid)
+{
+    const std::vector<std::string> argv = process_words(pid, "cmdline");
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        if ((argv[i] == "-s" || argv[i] == "--session") && i + 1 < argv.size())
+            return argv[i + 1];
+        if (argv[i].rfind("--session=", 0) == 0)
+            return argv[i].substr(10);
+    }
+    std::string session;
+    if (process_env(pid, "DESKTOP_SESSION", session) && !session.empty())
+        return session;
+    return "LXDE";
+}
+
+// MATE's GSettings key for a setting that mate-settings-daemon publishes.
+std::string mate_key(const XSettingPick& setting)
+{
+    if (setting.name == "Gtk/CursorThemeName")
+        return "org.mate.peripherals-mouse cursor-theme";
+    return "org.mate.interface " + setting.gsettingsKey;
+}
+
+// The desktop's own way to switch the settings of `manager`.
+std::string desktop_way(const OtherManager& manager, const std::vector<XSettingPick>& settings)
+{
+    std::string way;
+    for (const XSettingPick& setting : settings) {
+        way += way.empty() ? "" : "; ";
+        if (manager.program == "mate-settings-daemon") {
+            way += "gsettings set " + mate_key(setting) + " " + shell_quote(setting.value);
+        } else if (manager.program == "lxsession") {
+            std::string config;
+            if (!process_env(manager.pid, "XDG_CONFIG_HOME", config) || config.empty() || config.front() != '/')
+                config = path_join(manager.home.empty() ? "~" : manager.home, ".config");
+            way += "s" + setting.name + "=" + setting.value + " in the [GTK] group of " +
+                   path_join(config, "lxsession/" + lxsession_profile(manager.pid) + "/desktop.conf");
+        } else {
+            way += "'" + setting.value + "' as " + setting.what;
+        }
+    }
+    if (manager.program == "mate-settings-daemon")
+        return "MATE's own way to switch it: " + way;
+    if (manager.program == "lxsession")
+        return "LXDE's own way to switch it: set " + way;
+    return "Choose " + way + " in that program's own settings";
+}
+
+} // namespace
+
+std::string untold_text(const OtherManager& manager, const std::vector<XSettingPick>& settings)
+{
+    std::string whats;
+    for (const XSettingPick& setting : settings)
+        whats += (whats.empty() ? "" : " and ") + setting.what;
+    return whats + " that " + manager.program + " (process " + std::to_string(manager.pid) +
+           "), the XSETTINGS manager of " + screen_text(manager.screen) +
+           ", publishes, which running GTK 3 and 4 programs show and GTK+ 2.0 programs take over ~/.gtkrc-2.0's: "
+           "tintswap cannot tell that program " + whats + ". " + desktop_way(manager, settings);
 }
 
 XSettingPick theme_setting(const std::string& name)

@@ -23,8 +23,19 @@ struct SettingsManager {
     std::string saved;         // pekwm_sys: the file that Sys XSave writes
 };
 
+// A manager that tintswap knows by its name only (MATE's, lxsession's, any
+// other): it publishes what its desktop's own settings hold, which tintswap
+// leaves to that desktop; the files and the rest of a switch still switch.
+struct OtherManager {
+    pid_t pid = 0;
+    std::string program;  // its full program name: mate-settings-daemon
+    int screen = 0;       // the first screen whose selection it owns
+    std::string home;     // its HOME, for lxsession's desktop.conf
+};
+
 struct ManagerSurvey {
     std::vector<SettingsManager> managers;  // one for each process, none when no manager runs
+    std::vector<OtherManager> others;       // the managers of screens that tintswap cannot tell
     std::string refusal;                    // why running programs cannot be told; "" when they can
 };
 
@@ -37,6 +48,10 @@ ManagerSurvey find_settings_managers(XRefresh& display);
 // "xsettingsd (process 1234)" and the like, for messages.
 std::string describe(const SettingsManager& manager);
 
+// The program that a process runs, by its full name: the last part of its
+// argv[0], else of the file it runs, else its 15-byte command name.
+std::string program_name(pid_t pid);
+
 // A string setting that the managers publish, and the key of GNOME's
 // org.gnome.desktop.interface that holds it for gsd-xsettings.
 struct XSettingPick {
@@ -45,6 +60,10 @@ struct XSettingPick {
     std::string gsettingsKey;  // gtk-theme, icon-theme, cursor-theme
     std::string what;          // "the theme", for messages
 };
+
+// What a manager that tintswap cannot tell leaves as it was, and the
+// desktop's own way to switch it: a message for the user.
+std::string untold_text(const OtherManager& manager, const std::vector<XSettingPick>& settings);
 
 // The pick of a GTK theme.
 XSettingPick theme_setting(const std::string& name);

@@ -75,6 +75,9 @@ std::string published_theme_note(XRefresh& display, const std::string& theme)
     std::string published;
     if (owner == 0 || !published_theme(display, owner, published) || published == theme)
         return "";
+    const ManagerSurvey survey = find_settings_managers(display);
+    if (!survey.others.empty() && survey.others.front().screen == 0)
+        return tintswap_line("not switched: " + untold_text(survey.others.front(), {theme_setting(theme)}));
     return tintswap_line("the XSETTINGS manager of this display publishes the theme '" + published +
                          "', which GTK+ 2.0 programs load over ~/.gtkrc-2.0; pick the theme with --gtk3 to switch "
                          "it too");
@@ -227,8 +230,13 @@ Outcome gtk2_notes(const SwitchRequest& request, XRefresh& display, const Switch
 
 Outcome gtk3_notes(const SwitchRequest& request, const SwitchPlan& plan)
 {
-    if (!request.gtk3 || !plan.survey.managers.empty() || plan.settings.empty())
+    if (!request.gtk3 || plan.settings.empty())
         return Outcome::success();
+    std::string notes;
+    for (const OtherManager& other : plan.survey.others)
+        notes += tintswap_line("not switched: " + untold_text(other, plan.settings));
+    if (!notes.empty() || !plan.survey.managers.empty())
+        return Outcome::success(notes);
     return Outcome::success(tintswap_line(
         "no XSETTINGS manager runs for this display, so running GTK 3 and 4 programs take the theme when they start "
         "again. To switch them at once, run xsettingsd (Debian package xsettingsd), for example from ~/.pekwm/start, "

@@ -112,6 +112,7 @@ Outcome gtk2_notes(const SwitchRequest& request, XRefresh& display, const Switch
 // Tells the running GTK+ 2.0 programs to read their rc files again.
 void tell_gtk2_programs(XRefresh& display, Progress& progress);
 
-// What is said once the programs are told: that no manager runs, when
+// What is said once the programs are told: the managers that tintswap
+// cannot tell, and their desktop's own way; or that no manager runs, when
 // GTK 3 and 4 programs would have followed one.
 Outcome gtk3_notes(const SwitchRequest& request, const SwitchPlan& plan);

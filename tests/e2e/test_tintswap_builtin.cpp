@@ -275,8 +275,8 @@ TEST_F(Builtin, DarkAndLightOnTheUntouchedHome)
 }
 
 // A manager that tintswap cannot tell (lxsession) publishes the theme,
-// which is then the current one: dark is said to be out of reach of
-// running GTK 3 programs because of that manager, and the rest switches.
+// which is then the current one: the files take its dark variant, and
+// the manager's own setting is said to be left to the desktop.
 TEST_F(Builtin, APublishedThemeIsTheCurrentOne)
 {
     theme3(user, "Plain", kRed3);
@@ -292,15 +292,16 @@ TEST_F(Builtin, APublishedThemeIsTheCurrentOne)
     RunResult r = tintswap({"--scheme=dark"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("no GTK theme is set"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("tintswap: not switched: running GTK 3 programs: lxsession (process " +
-                         std::to_string(owner.pid()) + "), the XSETTINGS manager of screen 0, is no manager that "
-                         "tintswap can tell a theme"),
+    EXPECT_NE(r.err.find("tintswap: not switched: the theme that lxsession (process " +
+                         std::to_string(owner.pid()) + "), the XSETTINGS manager of screen 0, publishes"),
               std::string::npos)
         << r.err;
+    EXPECT_NE(r.err.find("set sNet/ThemeName=Plain-dark in the [GTK] group of"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("has no dark variant"), std::string::npos) << r.err;
     EXPECT_EQ(published(), "Plain");
-    EXPECT_EQ(read_file(ini("gtk-3.0")), "[Settings]\ngtk-application-prefer-dark-theme=true\n");
-    EXPECT_FALSE(std::filesystem::exists(rc));
+    EXPECT_EQ(read_file(ini("gtk-3.0")),
+              "[Settings]\ngtk-application-prefer-dark-theme=true\ngtk-theme-name=Plain-dark\n");
+    EXPECT_EQ(read_file(rc).substr(0, read_file(rc).find('\n')), "include \"" + user + "/Plain-dark/gtk-2.0/gtkrc\"");
 }
 
 // What a running GTK 4 program makes of each built-in pick: what GTK 4

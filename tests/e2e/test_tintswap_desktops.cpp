@@ -216,8 +216,9 @@ TEST_F(Desktop, XsettingsdsSharedFileChangesNothing)
     EXPECT_TRUE(still(*xsettingsd, "Old"));
 }
 
-// Managers that cannot be told are never signalled or stopped; the switch
-// says why, and changes nothing.
+// Managers of a known kind that cannot be told now are never signalled
+// or stopped; the switch says why, and changes nothing. (Those known by
+// name only: test_tintswap_other_desktops.cpp.)
 TEST_F(Desktop, ManagersThatCannotBeToldAreLeftAlone)
 {
     theme3(user, "Red", "#ff0000");
@@ -229,9 +230,6 @@ TEST_F(Desktop, ManagersThatCannotBeToldAreLeftAlone)
         std::string says;                  // after "PROGRAM (process N)"
     };
     const Case cases[] = {
-        {"a manager of a kind tintswap does not know", standIn("lxsettingsd"), {}, false,
-         ", the XSETTINGS manager of screen 0, is no manager that tintswap can tell a theme. Choose the theme in "
-         "that program's own settings, or leave out --gtk3 to switch GTK+ 2.0 programs alone"},
         {"an xsettingsd that does not handle SIGHUP", standIn("xsettingsd"), {}, false,
          " does not yet handle SIGHUP, which would end it instead of reloading its settings; pick the theme again "
          "once it has started"},
@@ -255,9 +253,8 @@ TEST_F(Desktop, ManagersThatCannotBeToldAreLeftAlone)
         std::string says = c.says;
         if (says.find("PID") != std::string::npos)
             says.replace(says.find("PID"), 3, pid);
-        const std::string name = c.program.find("lxsettings") != std::string::npos ? "lxsettingsd" : "xsettingsd";
         EXPECT_EQ(r.status, 1) << c.what;
-        EXPECT_EQ(r.err, "tintswap: " + name + " (process " + pid + ")" + says + "; nothing changed\n") << c.what;
+        EXPECT_EQ(r.err, "tintswap: xsettingsd (process " + pid + ")" + says + "; nothing changed\n") << c.what;
         expectNothingWritten();
         if (c.stop)
             ::kill(owner->pid(), SIGCONT);
