@@ -104,24 +104,25 @@ protected:
             std::string ini;        // and gtk-3.0's and gtk-4.0's settings.ini; "" when left as they were
             const char* adwaita;    // what the libadwaita program says after it
             const char* gtk2;       // the colour of the running GTK+ 2.0 program; nullptr: unchanged
+            const char* started;    // and of one started after it
         };
         const Pick picks[] = {
             {"a GTK+ 2.0 theme", {"-s", "T2"}, "Desk", untold("the theme", "theme", "T2"),
-             "include \"" + user + "/T2/gtk-2.0/gtkrc\"", "", "dark=0", kBlue},
+             "include \"" + user + "/T2/gtk-2.0/gtkrc\"", "", "dark=0", kBlue, kBlue},
             {"a theme of both", {"--gtk3", "-s", "Plain"}, "Desk", untold("the theme", "theme", "Plain"),
-             "include \"" + user + "/Plain/gtk-2.0/gtkrc\"", "gtk-theme-name=Plain\n", "dark=0", kRed},
+             "include \"" + user + "/Plain/gtk-2.0/gtkrc\"", "gtk-theme-name=Plain\n", "dark=0", kRed, kRed},
             {"icons", {"--icons", "-s", "Tango"}, "Desk", untold("the icon theme", "icons", "Tango"),
-             "gtk-icon-theme-name = \"Tango\"", "gtk-icon-theme-name=Tango\n", "dark=0", nullptr},
+             "gtk-icon-theme-name = \"Tango\"", "gtk-icon-theme-name=Tango\n", "dark=0", nullptr, kRed},
             {"cursors", {"--cursors", "-s", "Pointy"}, "Desk", untold("the cursor theme", "cursors", "Pointy"),
-             "gtk-cursor-theme-name = \"Pointy\"", "gtk-cursor-theme-name=Pointy\n", "dark=0", nullptr},
+             "gtk-cursor-theme-name = \"Pointy\"", "gtk-cursor-theme-name=Pointy\n", "dark=0", nullptr, kRed},
             {"dark with a dark variant", {"--scheme=dark"}, "Plain", untold("the theme", "theme", "Plain-dark"),
-             "include \"" + user + "/Plain-dark/gtk-2.0/gtkrc\"", "gtk-theme-name=Plain-dark\n", "dark=1", nullptr},
+             "include \"" + user + "/Plain-dark/gtk-2.0/gtkrc\"", "gtk-theme-name=Plain-dark\n", "dark=1", nullptr, kRed},
             {"light", {"--scheme=light"}, "Plain", "", "", "gtk-application-prefer-dark-theme=false\n", "dark=0",
-             nullptr},
+             nullptr, kRed},
             {"dark without one", {"--scheme=dark"}, "Solo",
              "tintswap: running GTK 3 programs show dark colours when they start again: the theme 'Solo' has no "
              "dark variant (a theme Solo-dark) to switch them to at once\n",
-             "", "gtk-application-prefer-dark-theme=true\n", "dark=1", nullptr},
+             "", "gtk-application-prefer-dark-theme=true\n", "dark=1", nullptr, kRed},
         };
         std::string shown = "dark=0";
         for (const Pick& pick : picks) {
@@ -150,6 +151,8 @@ protected:
                 << pick.what;
             if (pick.gtk2 != nullptr)
                 EXPECT_TRUE(gtk2.shows(pick.gtk2)) << pick.what;
+            // A GTK+ 2.0 program started now: the manager's theme, where one is installed, over the file's.
+            EXPECT_EQ(Probe(env, x.display()).start, std::string("bg ") + pick.started) << pick.what;
             EXPECT_EQ(published(), pick.published) << pick.what << ": the desktop's manager is left as it was";
         }
         EXPECT_EQ(::kill(owner->pid(), 0), 0) << "the manager lives on";
