@@ -201,7 +201,7 @@ std::string check_manager(XRefresh& display, int screen, unsigned long owner, Se
     return "";
 }
 
-
+// Whether the survey names the process among the managers it cannot tell.
 bool known_other(const ManagerSurvey& survey, pid_t pid)
 {
     for (const OtherManager& other : survey.others) {
