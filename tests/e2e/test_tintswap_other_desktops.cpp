@@ -128,29 +128,32 @@ protected:
         for (const Pick& pick : picks) {
             if (published() != pick.published)
                 republish(*owner, file, pick.published);
-            const std::string rcBefore = read_file(rc);
             RunResult r = tintswap(pick.args);
             EXPECT_EQ(r.status, 0) << pick.what << ": " << r.err;
             EXPECT_EQ(r.err, pick.err) << pick.what;
             expectOnlyOptionsGiven(r.err, pick.args);
-            if (!pick.rc.empty())
+            if (!pick.rc.empty()) {
                 EXPECT_NE(read_file(rc).find(pick.rc + "\n"), std::string::npos) << pick.what << ": " << read_file(rc);
+            }
             for (const char* version : {"gtk-3.0", "gtk-4.0"}) {
-                if (!pick.ini.empty())
+                if (!pick.ini.empty()) {
                     EXPECT_NE(read_file(ini(version)).find("\n" + pick.ini), std::string::npos)
                         << pick.what << ", " << version << ": " << read_file(ini(version));
+                }
             }
-            if (pick.adwaita != shown)  // it says each change
+            if (pick.adwaita != shown) {  // it says each change
                 EXPECT_EQ(session->waitForLine([&](const std::string& l) { return l == pick.adwaita; }),
                           pick.adwaita)
                     << pick.what;
+            }
             shown = pick.adwaita;
             EXPECT_EQ(gsettings_get("color-scheme"), pick.adwaita == std::string("dark=1") ? "'prefer-dark'\n"
                                                      : pick.args[0] == "--scheme=light"   ? "'prefer-light'\n"
                                                                                           : "'default'\n")
                 << pick.what;
-            if (pick.gtk2 != nullptr)
+            if (pick.gtk2 != nullptr) {
                 EXPECT_TRUE(gtk2.shows(pick.gtk2)) << pick.what;
+            }
             // A GTK+ 2.0 program started now: the manager's theme, where one is installed, over the file's.
             EXPECT_EQ(Probe(env, x.display()).start, std::string("bg ") + pick.started) << pick.what;
             EXPECT_EQ(published(), pick.published) << pick.what << ": the desktop's manager is left as it was";
