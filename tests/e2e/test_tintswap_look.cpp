@@ -280,6 +280,7 @@ TEST_F(RealLook, QtFollowsAndNoSessionBusIsSaid)
     r = tintswap({"--scheme=dark"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("tintswap: not switched: libadwaita programs: no session bus"), std::string::npos) << r.err;
+    const std::string light = want;  // what light brings back
     want.replace(want.find("airy"), 4, "darker");
     want.replace(want.find("custom_palette=false"), 20, "custom_palette=true");
     EXPECT_EQ(text_of(qtConf("qt5ct")), want);
@@ -292,10 +293,67 @@ TEST_F(RealLook, QtFollowsAndNoSessionBusIsSaid)
 
     r = tintswap({"--scheme=light"});
     EXPECT_EQ(r.status, 0) << r.err;
-    want.replace(want.find("custom_palette=true"), 19, "custom_palette=false");
-    EXPECT_EQ(text_of(qtConf("qt5ct")), want);
+    EXPECT_EQ(text_of(qtConf("qt5ct")), light);
+    EXPECT_EQ(text_of(qtConf("qt6ct")), "[Appearance]\nstyle=Fusion\n");
     EXPECT_NE(text_of(ini("gtk-3.0")).find("gtk-application-prefer-dark-theme=false\n"), std::string::npos);
     EXPECT_EQ(others("dbus-daemon"), "") << "no bus started for the switch";
+}
+
+// qt5ct's own colours come back: light and the theme's own bring back
+// exactly what dark replaced (byte for byte, keys that were not there
+// taken out again), dark picked twice too; a scheme the user chose by hand
+// while dark was on stays. What was replaced is kept in tintswap's own
+// record, not in qt5ct's file.
+TEST_F(RealLook, QtColoursThatDarkReplacedComeBack)
+{
+    if (::access("/usr/share/qt5ct/colors/darker.conf", R_OK) != 0)
+        GTEST_SKIP() << "qt5ct's darker.conf is missing: install qt5ct";
+    env["QT_QPA_PLATFORMTHEME"] = "qt5ct";
+    std::filesystem::create_directories(config + "/qt5ct");
+    const std::string record = home + "/.local/state/tintswap/qt-colours";
+    const std::string sand = "[Appearance]\ncolor_scheme_path=/usr/share/qt5ct/colors/sand.conf\ncustom_palette=true\n"
+                             "icon_theme=breeze\nstyle=Fusion\n\n[Fonts]\nfixed=\"Monospace,10,-1,5,50,0,0,0,0,0\"\n";
+    const std::string bare = "[Appearance]\nstyle=Fusion\n";
+    struct Case {
+        const char* name;
+        std::string own;                   // qt5ct.conf at first
+        std::vector<const char*> schemes;  // picked in turn, the last not dark
+    };
+    const Case cases[] = {
+        {"light", sand, {"dark", "light"}},
+        {"default", sand, {"dark", "default"}},
+        {"dark twice", sand, {"dark", "dark", "light"}},
+        {"light twice", sand, {"dark", "light", "light", "default"}},
+        {"no colours of its own", bare, {"dark", "default"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(record);
+        std::ofstream(qtConf("qt5ct")) << c.own;
+        for (const char* scheme : c.schemes) {
+            RunResult r = tintswap({std::string("--scheme=") + scheme});
+            EXPECT_EQ(r.status, 0) << c.name << " " << scheme << ": " << r.err;
+            const std::string text = text_of(qtConf("qt5ct"));
+            if (std::string(scheme) == "dark") {
+                EXPECT_NE(text.find("color_scheme_path=/usr/share/qt5ct/colors/darker.conf\n"), std::string::npos)
+                    << c.name << ": " << text;
+            }
+        }
+        EXPECT_EQ(text_of(qtConf("qt5ct")), c.own) << c.name;
+    }
+
+    // Chosen by hand while dark is on: light leaves it.
+    std::ofstream(qtConf("qt5ct")) << sand;
+    ASSERT_EQ(tintswap({"--scheme=dark"}).status, 0);
+    std::string mine = text_of(qtConf("qt5ct"));
+    mine.replace(mine.find("darker.conf"), 11, "airy.conf");
+    std::ofstream(qtConf("qt5ct")) << mine;
+    RunResult r = tintswap({"--scheme=light"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(text_of(qtConf("qt5ct")), mine);
+    // And the next dark and light bring that one back.
+    ASSERT_EQ(tintswap({"--scheme=dark"}).status, 0);
+    ASSERT_EQ(tintswap({"--scheme=default"}).status, 0);
+    EXPECT_EQ(text_of(qtConf("qt5ct")), mine);
 }
 
 // A libadwaita program on the session's bus (dconf) follows dark and
