@@ -4,7 +4,8 @@
 // - libadwaita (most GTK 4 programs): GSettings org.gnome.desktop.interface
 //   color-scheme, which it reads (also through the settings portal) and
 //   follows while it runs; stored by dconf, over the session bus;
-// - GTK 3: gtk-application-prefer-dark-theme in settings.ini, read at start;
+// - GTK 3: gtk-application-prefer-dark-theme in settings.ini, read at start
+//   (not GTK 4's, on which libadwaita warns: see plan_gtk3);
 //   running programs only through a change of theme name, so the theme's
 //   dark variant (NAME-dark) where one is installed, which GTK+ 2.0 gets too;
 // - PekWM 0.4: its theme variant, the root's _PEKWM_THEME_VARIANT, which it
