@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
 // A GTK+ 2.0 program for the tests: shows a window and prints its style's
-// background colour at start and each time its style is set anew.
+// background colour at start and each time its style is set anew, and its
+// icon theme ("icons NAME") at start and each time it changes.
 #include <gtk/gtk.h>
 #include <stdio.h>
 
@@ -17,6 +18,20 @@ static void on_style_set(GtkWidget* widget, GtkStyle*, gpointer)
     print_colour(widget);
 }
 
+static void print_icons()
+{
+    gchar* icons = NULL;
+    g_object_get(gtk_settings_get_default(), "gtk-icon-theme-name", &icons, NULL);
+    printf("icons %s\n", icons ? icons : "");
+    fflush(stdout);
+    g_free(icons);
+}
+
+static void on_icons_set(GObject*, GParamSpec*, gpointer)
+{
+    print_icons();
+}
+
 static gboolean on_mapped(GtkWidget* widget, GdkEvent*, gpointer)
 {
     gchar* font = NULL;
@@ -25,6 +40,8 @@ static gboolean on_mapped(GtkWidget* widget, GdkEvent*, gpointer)
     g_free(font);
     printf("mapped\n");
     print_colour(widget);
+    print_icons();
+    g_signal_connect(gtk_settings_get_default(), "notify::gtk-icon-theme-name", G_CALLBACK(on_icons_set), NULL);
     return FALSE;
 }
 

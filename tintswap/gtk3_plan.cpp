@@ -7,15 +7,29 @@
 #include "themes.hpp"
 #include "xdg_dirs.hpp"
 
+namespace {
+
+// libadwaita warns on every start when GTK 4's settings prefer dark, and
+// follows only GSettings' color-scheme; GTK 4 takes dark from the theme
+// name (a NAME-dark, GTK's own Adwaita-dark). So GTK 4's settings.ini
+// never holds the key: a dark or light pick takes it out.
+bool gtk4_leaves_out(const std::string& version, const std::string& key)
+{
+    return version == "gtk-4.0" && key == "gtk-application-prefer-dark-theme";
+}
+
+} // namespace
+
 Outcome plan_gtk3(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan)
 {
     Outcome outcome;
-    auto ini = [&plan](std::string text) {
-        for (const auto& [key, value] : plan.ini)
-            text = value.empty() ? without_gtk_setting(text, key) : with_gtk_setting(text, key, value);
-        return text;
-    };
-    for (const char* version : {"gtk-3.0", "gtk-4.0"}) {
+    for (const std::string version : {"gtk-3.0", "gtk-4.0"}) {
+        auto ini = [&plan, &version](std::string text) {
+            for (const auto& [key, value] : plan.ini)
+                text = value.empty() || gtk4_leaves_out(version, key) ? without_gtk_setting(text, key)
+                                                                      : with_gtk_setting(text, key, value);
+            return text;
+        };
         if (!carry(outcome, plan_file(path_join(path_join(xdg_config_home(HomePath), version), "settings.ini"), ini,
                                       plan)))
             return outcome;

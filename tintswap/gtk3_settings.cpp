@@ -99,12 +99,17 @@ std::string with_gtk_setting(const std::string& content, const std::string& key,
 
 std::string without_gtk_setting(const std::string& content, const std::string& key)
 {
+    return without_key_file_setting(content, "Settings", key);
+}
+
+std::string without_key_file_setting(const std::string& content, const std::string& group, const std::string& key)
+{
     std::vector<Line> lines = lines_of(content);
     bool inSettings = false;
     for (std::size_t i = 0; i < lines.size();) {
         const std::string text = trimmed(lines[i].text.substr(0, lines[i].text.find('\0')));
         if (!text.empty() && text.front() == '[')
-            inSettings = text == "[Settings]";
+            inSettings = text == "[" + group + "]";
         if (inSettings && !text.empty() && text.front() != '#' && text.find('=') != std::string::npos &&
             trimmed(text.substr(0, text.find('='))) == key) {
             lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));

@@ -21,6 +21,8 @@ std::string with_key_file_setting(const std::string& content, const std::string&
                                   const std::string& value);
 // `content` without the key in its [Settings] group; every other line kept.
 std::string without_gtk_setting(const std::string& content, const std::string& key);
+// The same for any group.
+std::string without_key_file_setting(const std::string& content, const std::string& group, const std::string& key);
 
 // `content` of an xsettingsd file with Net/ThemeName "`name`": each such
 // setting replaced, or else one added at the end.

@@ -298,8 +298,13 @@ std::string new_rc(const std::string& theme_dir, std::string cleaned, bool crlf)
 
 bool names_a_theme(const std::string& rc)
 {
+    return sets_rc_setting(rc, "gtk-theme-name");
+}
+
+bool sets_rc_setting(const std::string& rc, const std::string& setting)
+{
     std::size_t named = 0;
-    rewrite_rc(rc, {{{"gtk-theme-name", "-"}}, true}, nullptr, &named);
+    rewrite_rc(rc, {{{setting, "-"}}, true}, nullptr, &named);
     return named > 0;
 }
 

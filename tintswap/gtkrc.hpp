@@ -28,6 +28,10 @@ std::string new_rc(const std::string& theme_dir, std::string cleaned, bool crlf 
 // Whether the rc text sets gtk-theme-name, as GTK+ reads it.
 bool names_a_theme(const std::string& rc);
 
+// Whether the rc text sets `setting` (gtk-icon-theme-name...), as GTK+
+// reads it.
+bool sets_rc_setting(const std::string& rc, const std::string& setting);
+
 // The rc text with each `setting` (gtk-icon-theme-name...) that GTK+ reads
 // in it set to `value`, else with a line that sets it added at the end;
 // every other byte, include statements too, as it was (but an include

@@ -60,6 +60,22 @@ Outcome plan_pointer(const std::string& name, SwitchPlan& plan)
     }, plan);
 }
 
+// ~/.gtkrc-2.0.mine, included after the setting, sets it too: its value
+// wins over the pick.
+std::string users_own_setting_note(const std::string& rc, const LookWords& w)
+{
+    const std::size_t include = rc.rfind("/.gtkrc-2.0.mine");
+    const std::size_t set = rc.rfind(w.gtkSetting);
+    if (include == std::string::npos || (set != std::string::npos && set > include))
+        return "";
+    const std::string mine = path_join(HomePath, ".gtkrc-2.0.mine");
+    const Result<std::optional<std::string>> own = read_file_whole(mine);
+    if (!own || !*own || !sets_rc_setting(**own, w.gtkSetting))
+        return "";
+    return tintswap_line(mine + " names " + w.what + " (" + w.gtkSetting + "), which GTK+ 2.0 programs take over the "
+                         "pick; take that line out for the pick to show");
+}
+
 const LookWords kLookKinds[] = {
     {PickKind::icons, "icon", "the icon theme", "Net/IconThemeName", "icon-theme", "gtk-icon-theme-name",
      find_icon_themes, plan_qt_icons},
@@ -97,11 +113,13 @@ Outcome plan_look(const SwitchRequest& request, XRefresh&, SwitchPlan& plan)
     plan.ini = {{w.gtkSetting, key_file_value(name)}};
     const std::string setting = w.gtkSetting;
     Outcome outcome;
+    // GTK+ 2.0 reads the file again only when its seconds grew.
     if (!carry(outcome, plan_file(gtkrc_path(), [&](const std::string& old) {
             return with_rc_setting(old, setting, name);
-        }, plan)))
+        }, plan, FileTime::newer)))
         return outcome;
     plan.gtk2 = true;
+    outcome.message += users_own_setting_note(plan.files.back().content, w);
     carry(outcome, w.planOwn(name, plan));
     return outcome;
 }

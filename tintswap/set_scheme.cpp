@@ -4,7 +4,8 @@
 // - libadwaita (most GTK 4 programs): GSettings org.gnome.desktop.interface
 //   color-scheme, which it reads (also through the settings portal) and
 //   follows while it runs; stored by dconf, over the session bus;
-// - GTK 3: gtk-application-prefer-dark-theme in settings.ini, read at start;
+// - GTK 3: gtk-application-prefer-dark-theme in settings.ini, read at start
+//   (not GTK 4's, on which libadwaita warns: see plan_gtk3);
 //   running programs only through a change of theme name, so the theme's
 //   dark variant (NAME-dark) where one is installed, which GTK+ 2.0 gets too;
 // - PekWM 0.4: its theme variant, the root's _PEKWM_THEME_VARIANT, which it
@@ -14,6 +15,7 @@
 #include "set_scheme.hpp"
 
 #include <cstdlib>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -150,19 +152,70 @@ void switch_pekwm(XRefresh& display, Scheme scheme, SwitchPlan& plan)
         plan.unreached.push_back("PekWM: releases before 0.4 have no dark or light theme variants");
 }
 
-// qt5ct's and qt6ct's palette: their own dark scheme, or the style's own.
+// What a pick writes in a qt5ct or qt6ct file whose colours are `current`,
+// and what it keeps of them in `kept`: dark keeps the colours it replaces
+// (once: dark again keeps the first), the others bring them back while the
+// file holds what dark wrote, else leave the user's later choice.
+QtColours qt_pick(Scheme scheme, const std::string& tool, const QtColours& current, std::map<std::string, QtKept>& kept)
+{
+    const std::string darker = "/usr/share/" + tool + "/colors/darker.conf";
+    const auto entry = kept.find(tool);
+    if (scheme == Scheme::dark) {
+        const bool dark = ::access(darker.c_str(), R_OK) == 0;
+        const QtColours written{dark ? std::optional<std::string>(darker) : current.scheme, dark ? "true" : "false"};
+        if (entry != kept.end() && current == entry->second.written)
+            return written;  // dark again: what the first replaced stays kept
+        if (current == written)
+            kept.erase(tool);  // the user's own already: nothing to bring back
+        else
+            kept[tool] = {current, written};
+        return written;
+    }
+    if (entry == kept.end())  // an older tintswap's dark is undone; anything else is the user's
+        return current == QtColours{darker, "true"} ? QtColours{current.scheme, "false"} : current;
+    const QtKept was = entry->second;
+    kept.erase(entry);
+    return current == was.written ? was.kept : current;
+}
+
+// qt5ct's and qt6ct's palette: their own dark scheme, or what it replaced.
+// The record of what dark replaced is written before the files for dark,
+// after them for the others: a kill in between loses nothing.
 Outcome plan_qt(Scheme scheme, SwitchPlan& plan)
 {
-    Outcome outcome;
-    for (const QtConfig& file : qt_configs()) {
-        const std::string colours = std::string("/usr/share/") + file.tool + "/colors/darker.conf";
-        const bool dark = scheme == Scheme::dark && ::access(colours.c_str(), R_OK) == 0;
-        if (!carry(outcome, plan_file(file.path, [&](std::string text) {
-                text = with_key_file_setting(text, "Appearance", "custom_palette", dark ? "true" : "false");
-                return dark ? with_key_file_setting(text, "Appearance", "color_scheme_path", colours) : text;
-            }, plan)))
-            break;
+    const std::vector<QtConfig> files = qt_configs();
+    if (files.empty())
+        return Outcome::success();
+    const std::string recordPath = qt_kept_path();
+    const Result<std::optional<std::string>> record = read_replaceable(recordPath);
+    if (!record)
+        return Outcome::failure(tintswap_line(record.reason() + "; nothing changed"));
+    std::map<std::string, QtKept> kept = read_qt_kept(record->value_or(""));
+    std::vector<std::pair<std::string, std::string>> texts;  // path, new text
+    for (const QtConfig& file : files) {
+        const Result<std::optional<std::string>> old = read_replaceable(file.path);
+        if (!old)
+            return Outcome::failure(tintswap_line(old.reason() + "; nothing changed"));
+        const std::string text = old->value_or("");
+        std::string changed = with_qt_colours(text, qt_pick(scheme, file.tool, qt_colours(text), kept));
+        if (changed != text)
+            texts.emplace_back(file.path, std::move(changed));
     }
+    const std::string recordText = qt_kept_text(kept);
+    const bool recordChanged = recordText != record->value_or("");
+    Outcome outcome;
+    auto plan_record = [&] {
+        return !recordChanged || carry(outcome, plan_file(recordPath, [&](const std::string&) { return recordText; },
+                                                          plan));
+    };
+    if (scheme == Scheme::dark && !plan_record())
+        return outcome;
+    for (const auto& [path, text] : texts) {
+        if (!carry(outcome, plan_file(path, [&text = text](const std::string&) { return text; }, plan)))
+            return outcome;
+    }
+    if (scheme != Scheme::dark)
+        plan_record();
     return outcome;
 }
 

@@ -129,12 +129,12 @@ Result<std::optional<std::string>> read_replaceable(const std::string& path)
 }
 
 Outcome plan_file(const std::string& path, const std::function<std::string(const std::string&)>& rewrite,
-                  SwitchPlan& plan)
+                  SwitchPlan& plan, FileTime time)
 {
     const Result<std::optional<std::string>> old = read_replaceable(path);
     if (!old)
         return Outcome::failure(tintswap_line(old.reason() + "; nothing changed"));
-    plan.files.push_back({path, rewrite(old->value_or("")), FileTime::now, old->has_value()});
+    plan.files.push_back({path, rewrite(old->value_or("")), time, old->has_value()});
     return Outcome::success();
 }
 

@@ -75,10 +75,10 @@ Result<std::string> holdable_name(const std::string& name);
 Result<std::optional<std::string>> read_replaceable(const std::string& path);
 
 // Adds the new text of `path` to the plan, made by `rewrite` from its old
-// text ("" when there is none); a failure when it cannot be read or must
-// not be replaced.
+// text ("" when there is none), written with `time`; a failure when it
+// cannot be read or must not be replaced.
 Outcome plan_file(const std::string& path, const std::function<std::string(const std::string&)>& rewrite,
-                  SwitchPlan& plan);
+                  SwitchPlan& plan, FileTime time = FileTime::now);
 
 // What a run has done so far, for its messages: the files written, and
 // whether running GTK+ 2.0 programs were told.

@@ -405,3 +405,87 @@ TEST_F(Tintswap, ARelativeHomeIsNoHome)
     }
 }
 
+
+// Icon picks make ~/.gtkrc-2.0's seconds grow as theme picks do: with no
+// manager, a running GTK+ 2.0 program reads the file again only then. Five
+// picks at once, and picks after quick theme picks (which leave the file
+// ahead of the clock), each leave it on the last.
+TEST_F(Tintswap, RunningGtk2ProgramsFollowQuickIconPicks)
+{
+    NEEDS_GTK_PROBE();
+    theme(user, "Red", "#ff0000");
+    theme(user, "Blue", "#0000ff");
+    const std::string names[] = {"I1", "I2", "I3"};
+    for (const std::string& name : names) {
+        std::filesystem::create_directories(home + "/.icons/" + name + "/16x16/apps");
+        std::ofstream(home + "/.icons/" + name + "/index.theme")
+            << "[Icon Theme]\nName=" << name << "\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\n";
+    }
+    std::ofstream(rc) << "gtk-icon-theme-name = \"I3\"\n";
+    Probe probe(env, x.display());
+    ASSERT_TRUE(probe.mapped);
+    ASSERT_EQ(probe.icons(), "I3");
+    // Waits until the probe says `name`; false when it stops short.
+    auto settles_on = [&](const std::string& name) {
+        for (std::string said = probe.icons(); said != name;) {
+            const std::string next = probe.icons();
+            if (next == said)
+                return false;
+            said = next;
+        }
+        return true;
+    };
+    for (int pick = 0; pick < 5; ++pick) {
+        RunResult r = tintswap({"--icons", "-s", names[pick % 2]});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_TRUE(settles_on("I1")) << "five picks in a row";
+    for (const char* name : {"Red", "Blue", "Red"})
+        ASSERT_EQ(tintswap({"-s", name}).status, 0);
+    EXPECT_TRUE(probe.shows(kRed));
+    for (const char* name : {"I2", "I3"}) {
+        ASSERT_EQ(tintswap({"--icons", "-s", name}).status, 0);
+        EXPECT_TRUE(settles_on(name)) << "after quick theme picks";
+    }
+}
+
+// ~/.gtkrc-2.0.mine, included after the setting, wins over an icon or
+// cursor pick as over a theme: it is said, and only then.
+TEST_F(Tintswap, ARcMineThatOverridesALookPickIsNamed)
+{
+    std::filesystem::create_directories(home + "/.icons/I1/cursors");
+    std::ofstream(home + "/.icons/I1/index.theme") << "[Icon Theme]\nName=I1\nDirectories=16x16/apps\n";
+    const std::string mine = home + "/.gtkrc-2.0.mine";
+    struct Case {
+        const char* kind;
+        const char* own;      // ~/.gtkrc-2.0.mine
+        const char* setting;  // named, "" when nothing is said
+    };
+    const Case cases[] = {
+        {"--icons", "gtk-icon-theme-name = \"Mine\"\n", "gtk-icon-theme-name"},
+        {"--cursors", "gtk-cursor-theme-name = \"Mine\"\n", "gtk-cursor-theme-name"},
+        {"--icons", "gtk-cursor-theme-name = \"Mine\"\n", ""},
+        {"--cursors", "# gtk-cursor-theme-name = \"Mine\"\n", ""},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(rc) << "gtk-icon-theme-name = \"Old\"\ngtk-cursor-theme-name = \"Old\"\ninclude \"" << mine
+                          << "\"\n";
+        std::ofstream(mine) << c.own;
+        RunResult r = tintswap({c.kind, "-s", "I1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string what = std::string(c.kind) == "--icons" ? "the icon theme" : "the cursor theme";
+        if (*c.setting)
+            EXPECT_NE(r.err.find("tintswap: " + mine + " names " + what + " (" + c.setting +
+                                 "), which GTK+ 2.0 programs take over the pick; take that line out for the pick "
+                                 "to show\n"),
+                      std::string::npos)
+                << c.kind << " " << c.own << r.err;
+        else
+            EXPECT_EQ(r.err.find(".gtkrc-2.0.mine"), std::string::npos) << c.kind << " " << c.own << r.err;
+    }
+    // A setting after the include wins over it: nothing to say.
+    std::ofstream(rc) << "include \"" << mine << "\"\ngtk-icon-theme-name = \"Old\"\n";
+    std::ofstream(mine) << "gtk-icon-theme-name = \"Mine\"\n";
+    RunResult r = tintswap({"--icons", "-s", "I1"});
+    EXPECT_EQ(r.err.find(".gtkrc-2.0.mine"), std::string::npos) << r.err;
+}

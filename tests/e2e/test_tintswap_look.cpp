@@ -99,6 +99,24 @@ protected:
 
     std::string qtConf(const char* tool) const { return config + "/" + tool + "/" + tool + ".conf"; }
 
+    // The first line that `program` prints on the test's display and bus,
+    // and all it printed on standard error until then; it is ended then.
+    RunResult first_line_of(const std::string& program) const
+    {
+        RunOptions options;
+        options.env = env;
+        options.env["DISPLAY"] = x.display();
+        options.env["GSK_RENDERER"] = "cairo";
+        options.env["NO_AT_BRIDGE"] = "1";
+        const std::string err = tmp / "first-line.err", pid = tmp / "first-line.pid";
+        RunResult r = run_shell("(timeout 30 " + shell_quote(program) + " 2>" + shell_quote(err) + " & echo $! >" +
+                                    shell_quote(pid) + "; wait) | (read -r line; echo \"$line\"; kill $(cat " +
+                                    shell_quote(pid) + "))",
+                                options);
+        r.err = read_file(err);
+        return r;
+    }
+
     // Processes of this test's HOME named `name` that are not `spared`.
     std::string others(const std::string& name, pid_t spared = 0) const
     {
@@ -280,22 +298,108 @@ TEST_F(RealLook, QtFollowsAndNoSessionBusIsSaid)
     r = tintswap({"--scheme=dark"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("tintswap: not switched: libadwaita programs: no session bus"), std::string::npos) << r.err;
+    const std::string light = want;  // what light brings back
     want.replace(want.find("airy"), 4, "darker");
     want.replace(want.find("custom_palette=false"), 20, "custom_palette=true");
     EXPECT_EQ(text_of(qtConf("qt5ct")), want);
     EXPECT_EQ(text_of(qtConf("qt6ct")), "[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
                                         "custom_palette=true\nstyle=Fusion\n");
-    for (const char* version : {"gtk-3.0", "gtk-4.0"})
-        EXPECT_EQ(text_of(ini(version)),
-                  "[Settings]\ngtk-application-prefer-dark-theme=true\ngtk-icon-theme-name=Papirus\n")
-            << version;
+    EXPECT_EQ(text_of(ini("gtk-3.0")),
+              "[Settings]\ngtk-application-prefer-dark-theme=true\ngtk-icon-theme-name=Papirus\n");
+    EXPECT_EQ(text_of(ini("gtk-4.0")), "[Settings]\ngtk-icon-theme-name=Papirus\n") << "libadwaita warns on it";
 
     r = tintswap({"--scheme=light"});
     EXPECT_EQ(r.status, 0) << r.err;
-    want.replace(want.find("custom_palette=true"), 19, "custom_palette=false");
-    EXPECT_EQ(text_of(qtConf("qt5ct")), want);
+    EXPECT_EQ(text_of(qtConf("qt5ct")), light);
+    EXPECT_EQ(text_of(qtConf("qt6ct")), "[Appearance]\nstyle=Fusion\n");
     EXPECT_NE(text_of(ini("gtk-3.0")).find("gtk-application-prefer-dark-theme=false\n"), std::string::npos);
     EXPECT_EQ(others("dbus-daemon"), "") << "no bus started for the switch";
+}
+
+// qt5ct's own colours come back: light and the theme's own bring back
+// exactly what dark replaced (byte for byte, keys that were not there
+// taken out again), dark picked twice too; a scheme the user chose by hand
+// while dark was on stays. What was replaced is kept in tintswap's own
+// record, not in qt5ct's file.
+TEST_F(RealLook, QtColoursThatDarkReplacedComeBack)
+{
+    if (::access("/usr/share/qt5ct/colors/darker.conf", R_OK) != 0)
+        GTEST_SKIP() << "qt5ct's darker.conf is missing: install qt5ct";
+    env["QT_QPA_PLATFORMTHEME"] = "qt5ct";
+    std::filesystem::create_directories(config + "/qt5ct");
+    const std::string record = home + "/.local/state/tintswap/qt-colours";
+    const std::string sand = "[Appearance]\ncolor_scheme_path=/usr/share/qt5ct/colors/sand.conf\ncustom_palette=true\n"
+                             "icon_theme=breeze\nstyle=Fusion\n\n[Fonts]\nfixed=\"Monospace,10,-1,5,50,0,0,0,0,0\"\n";
+    const std::string bare = "[Appearance]\nstyle=Fusion\n";
+    struct Case {
+        const char* name;
+        std::string own;                   // qt5ct.conf at first
+        std::vector<const char*> schemes;  // picked in turn, the last not dark
+    };
+    const Case cases[] = {
+        {"light", sand, {"dark", "light"}},
+        {"default", sand, {"dark", "default"}},
+        {"dark twice", sand, {"dark", "dark", "light"}},
+        {"light twice", sand, {"dark", "light", "light", "default"}},
+        {"no colours of its own", bare, {"dark", "default"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(record);
+        std::ofstream(qtConf("qt5ct")) << c.own;
+        for (const char* scheme : c.schemes) {
+            RunResult r = tintswap({std::string("--scheme=") + scheme});
+            EXPECT_EQ(r.status, 0) << c.name << " " << scheme << ": " << r.err;
+            const std::string text = text_of(qtConf("qt5ct"));
+            if (std::string(scheme) == "dark") {
+                EXPECT_NE(text.find("color_scheme_path=/usr/share/qt5ct/colors/darker.conf\n"), std::string::npos)
+                    << c.name << ": " << text;
+            }
+        }
+        EXPECT_EQ(text_of(qtConf("qt5ct")), c.own) << c.name;
+    }
+
+    // Chosen by hand while dark is on: light leaves it.
+    std::ofstream(qtConf("qt5ct")) << sand;
+    ASSERT_EQ(tintswap({"--scheme=dark"}).status, 0);
+    std::string mine = text_of(qtConf("qt5ct"));
+    mine.replace(mine.find("darker.conf"), 11, "airy.conf");
+    std::ofstream(qtConf("qt5ct")) << mine;
+    RunResult r = tintswap({"--scheme=light"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(text_of(qtConf("qt5ct")), mine);
+    // And the next dark and light bring that one back.
+    ASSERT_EQ(tintswap({"--scheme=dark"}).status, 0);
+    ASSERT_EQ(tintswap({"--scheme=default"}).status, 0);
+    EXPECT_EQ(text_of(qtConf("qt5ct")), mine);
+}
+
+// The user's own gtk.css of GTK 3 and 4 is never written, by any kind of
+// pick, with a manager or without.
+TEST_F(RealLook, TheUsersGtkCssIsNeverWritten)
+{
+    theme3(user, "Plain", kRed3);
+    theme3(user, "Plain-dark", kBlue3);
+    const std::string css = "/* mine */\n@define-color accent_color #ff8800;\r\nwindow { border: 0; }";
+    const std::string files[] = {config + "/gtk-3.0/gtk.css", config + "/gtk-4.0/gtk.css"};
+    for (const std::string& file : files) {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file) << css;
+    }
+    const std::vector<std::vector<std::string>> picks = {
+        {"--gtk3", "-s", "Plain"}, {"-s", "Plain"},          {"--icons", "-s", "Papirus"}, {"--cursors", "-s", "DMZ-Black"},
+        {"--scheme=dark"},         {"--scheme=light"},       {"--scheme=dark"},            {"--scheme=default"},
+        {"--gtk3", "-s", "Adwaita"}, {"--scheme=dark"},      {"--scheme=light"}};
+    for (bool withManager : {false, true}) {
+        std::unique_ptr<Background> manager;
+        if (withManager)
+            manager = xsettingsd("Net/ThemeName \"Old\"\n");
+        for (const std::vector<std::string>& pick : picks) {
+            RunResult r = tintswap(pick);
+            EXPECT_EQ(r.status, 0) << pick.front() << ": " << r.err;
+            for (const std::string& file : files)
+                EXPECT_EQ(read_file(file), css) << file << " after " << pick.back();
+        }
+    }
 }
 
 // A libadwaita program on the session's bus (dconf) follows dark and
@@ -341,6 +445,11 @@ TEST_F(RealLook, LibadwaitaAndGtk3FollowDarkAndLight)
         EXPECT_TRUE(gtk3.shows(step.colour)) << step.scheme;
         EXPECT_EQ(xsetting("Net/ThemeName"), step.theme) << step.scheme;
         EXPECT_EQ(gsettings_get("color-scheme"), step.stored) << step.scheme;
+        // One started now shows it too, and says nothing on standard error.
+        const RunResult started = first_line_of(ADW_PROBE_BIN);
+        EXPECT_EQ(started.out, std::string(step.adwaita) + "\n") << step.scheme;
+        EXPECT_EQ(started.err, "") << step.scheme;
+        EXPECT_EQ(text_of(ini("gtk-4.0")).find("prefer-dark"), std::string::npos) << step.scheme;
         const std::string text = read_file(ini("gtk-3.0"));
         if (*step.ini)
             EXPECT_NE(text.find(std::string("\ngtk-application-prefer-dark-theme=") + step.ini + "\n"),

@@ -272,8 +272,11 @@ TEST_P(LookHomes, OnlyThePickedSettingsChange)
     }
     EXPECT_EQ(read_file(rc), placed(c.rcAfterLook, dirs));
     EXPECT_EQ(read_file(home + "/.gtkrc-2.0.mine"), "gtk-menu-images = 1\n");
-    for (const char* version : {"gtk-3.0", "gtk-4.0"})
-        EXPECT_EQ(read_file(ini(version)), c.iniAfterLook) << version;
+    // GTK 4's without prefer-dark, on which libadwaita warns.
+    const std::string crlf = c.iniAfterLook.find("true\r\n") != std::string::npos ? "\r\n" : "\n";
+    const std::string ini4 = replaced(c.iniAfterLook, "gtk-application-prefer-dark-theme=true" + crlf, "");
+    EXPECT_EQ(read_file(ini("gtk-3.0")), c.iniAfterLook);
+    EXPECT_EQ(read_file(ini("gtk-4.0")), ini4);
     EXPECT_EQ(read_file(cursorIndex), replaced(kCursorIndex, "=OldCursors\n", "=NewCursors\n"));
     std::string qt = replaced(kQt5ct, "=OldIcons\n", "=NewIcons\n");
     if (::access("/usr/share/qt5ct/colors/darker.conf", R_OK) == 0)
@@ -296,8 +299,8 @@ TEST_P(LookHomes, OnlyThePickedSettingsChange)
     RunResult theme = tintswap({"--gtk3", "-s", "New"});
     EXPECT_EQ(theme.status, 0) << theme.err;
     EXPECT_EQ(read_file(rc), placed(c.rcAfterTheme, dirs));
-    for (const char* version : {"gtk-3.0", "gtk-4.0"})
-        EXPECT_EQ(read_file(ini(version)), replaced(c.iniAfterLook, "gtk-theme-name=Old", "gtk-theme-name=New"));
+    EXPECT_EQ(read_file(ini("gtk-3.0")), replaced(c.iniAfterLook, "gtk-theme-name=Old", "gtk-theme-name=New"));
+    EXPECT_EQ(read_file(ini("gtk-4.0")), replaced(ini4, "gtk-theme-name=Old", "gtk-theme-name=New"));
     EXPECT_EQ(publishedLine("Net/IconThemeName"), "Net/IconThemeName \"NewIcons\"");
     EXPECT_EQ(read_file(cursorIndex), replaced(kCursorIndex, "=OldCursors\n", "=NewCursors\n"));
 }

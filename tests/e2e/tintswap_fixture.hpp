@@ -111,12 +111,23 @@ public:
     {
         return mProbe->waitForLine([&](const std::string& l) { return l == "bg " + want; }) == "bg " + want;
     }
+    // The GTK+ 2.0 probe's icon theme, once it says one other than the
+    // last it said; the last when it says none within `wait`.
+    std::string icons(std::chrono::milliseconds wait = std::chrono::seconds(10))
+    {
+        const std::string said = mProbe->waitForLine(
+            [&](const std::string& l) { return l.rfind("icons ", 0) == 0 && l != "icons " + mIcons; }, wait);
+        if (!said.empty())
+            mIcons = said.substr(6);
+        return mIcons;
+    }
 
     bool mapped = false;
     std::string start;
 
 private:
     std::unique_ptr<Background> mProbe;
+    std::string mIcons;
 };
 
 // Skips the test when the probe cannot be built here.
