@@ -136,7 +136,14 @@ protected:
                 EXPECT_NE(read_file(rc).find(pick.rc + "\n"), std::string::npos) << pick.what << ": " << read_file(rc);
             }
             for (const char* version : {"gtk-3.0", "gtk-4.0"}) {
-                if (!pick.ini.empty()) {
+                if (pick.ini.empty())
+                    continue;
+                // GTK 4's settings.ini never prefers dark: libadwaita warns on it.
+                const bool preferDark = pick.ini.rfind("gtk-application-prefer-dark-theme=", 0) == 0;
+                if (preferDark && std::string(version) == "gtk-4.0") {
+                    EXPECT_EQ(read_file(ini(version)).find("gtk-application-prefer-dark-theme"), std::string::npos)
+                        << pick.what << ", " << version << ": " << read_file(ini(version));
+                } else {
                     EXPECT_NE(read_file(ini(version)).find("\n" + pick.ini), std::string::npos)
                         << pick.what << ", " << version << ": " << read_file(ini(version));
                 }
