@@ -28,6 +28,7 @@
 #include "settings_manager.hpp"
 #include "themes.hpp"
 #include "x_resources.hpp"
+#include "xsettings_view.hpp"
 #include "xdg_dirs.hpp"
 
 namespace {
@@ -144,6 +145,18 @@ Outcome plan_qt(Scheme scheme, SwitchPlan& plan)
     return outcome;
 }
 
+// Without a record of the look, the GTK theme that running GTK 3 programs
+// show: the one the screen's XSETTINGS manager publishes, else `named`,
+// the one the settings name.
+std::string shown_theme(XRefresh& display, const std::string& named)
+{
+    const unsigned long owner = settings_owner(display, 0);
+    std::string published;
+    if (owner != 0 && published_theme(display, owner, published) && !published.empty())
+        return published;
+    return named;
+}
+
 const char kAdwaitaDark[] = "Adwaita-dark";
 
 // GTK 3 has Adwaita's dark colours built in, but reaches them by a theme
@@ -231,7 +244,9 @@ std::string closing_words(Scheme scheme, const std::string& theme, const SwitchP
 Outcome plan_scheme(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan)
 {
     const Scheme scheme = request.scheme;
-    const CurrentLook look = current_look();
+    CurrentLook look = look_of_files();
+    if (!read_look_record(look))
+        look.gtkTheme = look.pickedTheme = shown_theme(display, look.gtkTheme);
     SchemeReport report;
     Outcome outcome;
     if (!carry(outcome, plan_variant(request, display, look, plan, report)))

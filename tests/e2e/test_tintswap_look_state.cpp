@@ -211,6 +211,19 @@ std::string pick_name(const testing::TestParamInfo<Pick>& info)
 
 INSTANTIATE_TEST_SUITE_P(Picks, PickAgain, testing::ValuesIn(kPicks), pick_name);
 
+// Without a record, as in a home that other tools set up, the current
+// theme is the one the manager publishes, though no settings.ini names it.
+TEST_F(LookState, WithoutARecordThePublishedThemeIsCurrent)
+{
+    std::ofstream(xsettings) << "Net/ThemeName \"Plain\"\n";
+    ::kill(xsettingsd->pid(), SIGHUP);
+    ASSERT_TRUE(publishes("Plain"));
+    const RunResult r = tintswap({"--scheme=dark"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(publishes("Plain-dark"));
+    EXPECT_NE(read_file(ini("gtk-4.0")).find("gtk-theme-name=Plain-dark\n"), std::string::npos);
+}
+
 // Dark chosen, a theme pick shows the theme's dark variant where one is
 // installed, and dark colours otherwise; Light shows the light theme of
 // a variant picked; the theme's own shows the theme as picked. Running
