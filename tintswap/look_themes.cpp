@@ -11,6 +11,7 @@
 #include "desktop_settings.hpp"
 #include "fspath.hpp"
 #include "helpers.hpp"
+#include "look_record.hpp"
 #include "themes.hpp"
 #include "xdg_dirs.hpp"
 
@@ -107,6 +108,13 @@ std::string default_cursor_theme()
 
 CurrentLook current_look()
 {
+    CurrentLook look = look_of_files();
+    read_look_record(look);
+    return look;
+}
+
+CurrentLook look_of_files()
+{
     CurrentLook look;
     look.gtkTheme = gtk_setting(HomePath, "gtk-theme-name");
     look.iconTheme = gtk_setting(HomePath, "gtk-icon-theme-name");
@@ -125,6 +133,7 @@ CurrentLook current_look()
         look.scheme = Scheme::dark;
     else if (dark == "false" || dark == "0")
         look.scheme = Scheme::light;
+    look.pickedTheme = look.gtkTheme;
     return look;
 }
 

@@ -20,14 +20,19 @@ std::map<std::string, std::string> find_cursor_themes();
 
 enum class Scheme { default_, dark, light };
 
-// What the settings say now: "" for a theme none names.
+// The look as picked: tintswap's record of it (look_record.hpp), else
+// what the settings say now; "" for a theme none names.
 struct CurrentLook {
-    std::string gtkTheme;    // gtk-theme-name of settings.ini, else ~/.gtkrc-2.0, else GTK's Adwaita
+    std::string gtkTheme;    // the GTK theme shown: gtk-theme-name of settings.ini, else ~/.gtkrc-2.0, else
+                             // GTK's Adwaita
+    std::string pickedTheme; // the GTK theme as picked, of which gtkTheme may be the dark variant
     std::string iconTheme;   // gtk-icon-theme-name, the same way
     std::string cursorTheme; // gtk-cursor-theme-name, else ~/.icons/default/index.theme's Inherits
     Scheme scheme = Scheme::default_;  // gtk-application-prefer-dark-theme of settings.ini
 };
 CurrentLook current_look();
+// What the settings say now, the record left aside.
+CurrentLook look_of_files();
 
 // "dark", "light", "default", and back; false for another word.
 const char* scheme_name(Scheme scheme);

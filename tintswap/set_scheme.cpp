@@ -21,6 +21,7 @@
 
 #include "fspath.hpp"
 #include "gtk3_settings.hpp"
+#include "look_record.hpp"
 #include "look_themes.hpp"
 #include "pekwm_version.hpp"
 #include "qt_configs.hpp"
@@ -29,37 +30,15 @@
 #include "settings_manager.hpp"
 #include "themes.hpp"
 #include "x_resources.hpp"
-#include "xdg_dirs.hpp"
 #include "xsettings_view.hpp"
+#include "xdg_dirs.hpp"
 
 namespace {
 
-bool ends_with(const std::string& text, const std::string& tail)
+bool installed(const std::string& name)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// The GTK theme that shows `scheme` for the current one: its dark variant
-// (NAME-dark, NAME-Dark) for dark, the theme a variant belongs to for the
-// others; "" when there is none or it shows already.
-std::string variant_theme(const std::string& current, Scheme scheme)
-{
-    if (current.empty())
-        return "";
-    find_gtk3_themes();
-    for (const char* suffix : {"-dark", "-Dark"}) {
-        if (ends_with(current, suffix)) {
-            const std::string base = current.substr(0, current.size() - 5);
-            return scheme != Scheme::dark && ThemePaths.count(base) != 0 ? base : "";
-        }
-    }
-    if (scheme != Scheme::dark)
-        return "";
-    for (const char* suffix : {"-dark", "-Dark"}) {
-        if (ThemePaths.count(current + suffix) != 0)
-            return current + suffix;
-    }
-    return "";
+    const auto it = ThemePaths.find(name);
+    return it != ThemePaths.end() && !it->second.empty();
 }
 
 std::string program_on_path(const char* name)
@@ -219,16 +198,16 @@ Outcome plan_qt(Scheme scheme, SwitchPlan& plan)
     return outcome;
 }
 
-// The GTK theme that running GTK 3 programs show: the one the screen's
-// XSETTINGS manager publishes, else the one the settings name, else GTK's
-// default.
-std::string shown_theme(XRefresh& display)
+// Without a record of the look, the GTK theme that running GTK 3 programs
+// show: the one the screen's XSETTINGS manager publishes, else `named`,
+// the one the settings name.
+std::string shown_theme(XRefresh& display, const std::string& named)
 {
     const unsigned long owner = settings_owner(display, 0);
     std::string published;
     if (owner != 0 && published_theme(display, owner, published) && !published.empty())
         return published;
-    return current_look().gtkTheme;
+    return named;
 }
 
 const char kAdwaitaDark[] = "Adwaita-dark";
@@ -250,15 +229,39 @@ Outcome plan_adwaita_dark(const SwitchRequest& request, SwitchPlan& plan)
     return outcome;
 }
 
-// The switch of theme to its variant for `scheme`, when the managers can be
-// told one; else what stops them in the report and plan.unreached.
-Outcome plan_variant(const SwitchRequest& request, XRefresh& display, const std::string& theme, SwitchPlan& plan,
+// The theme that shows `scheme` for the look: the dark variant of the
+// theme picked for dark, where one is installed; the theme a variant
+// belongs to for light; the theme as picked for the theme's own.
+std::string scheme_theme(const std::string& picked, Scheme scheme)
+{
+    const std::string base = base_theme(picked, installed);
+    if (scheme == Scheme::light)
+        return base;
+    const std::string dark = dark_variant(base, installed);
+    return scheme == Scheme::dark && !dark.empty() ? dark : picked;
+}
+
+// The switch of theme to the one that shows `scheme`, when the managers
+// can be told one: each time the picked theme has a dark variant, so that
+// a pick after a failed or killed one brings every file and manager to it;
+// else what stops them in the report and plan.unreached.
+Outcome plan_variant(const SwitchRequest& request, XRefresh& display, const CurrentLook& look, SwitchPlan& plan,
                      SchemeReport& report)
 {
     const Scheme scheme = request.scheme;
-    std::string variant = variant_theme(theme, scheme);
-    const bool builtinDark = variant.empty() && scheme == Scheme::dark && theme == kGtkDefaultTheme;
-    if (variant.empty() && !builtinDark)
+    find_gtk3_themes();
+    // A dark variant that a dark scheme shows stands for the theme picked.
+    std::string picked = look.pickedTheme.empty() ? look.gtkTheme : look.pickedTheme;
+    if (look.scheme == Scheme::dark && picked == look.gtkTheme)
+        picked = base_theme(picked, installed);
+    const std::string base = base_theme(picked, installed);
+    const std::string dark = dark_variant(base, installed);
+    const std::string madeDark = path_join(path_join(xdg_data_home(HomePath), "themes"), kAdwaitaDark);
+    const bool builtinDark = scheme == Scheme::dark && base == kGtkDefaultTheme &&
+                             (dark.empty() || (dark == kAdwaitaDark && ThemePaths[dark] == madeDark));
+    const std::string shown = scheme_theme(picked, scheme);
+    plan.pickedTheme = picked;
+    if (!builtinDark && dark.empty() && shown == look.gtkTheme)
         return Outcome::success();
     plan.survey = find_settings_managers(display);
     plan.surveyed = true;
@@ -271,7 +274,7 @@ Outcome plan_variant(const SwitchRequest& request, XRefresh& display, const std:
         report.refused = true;
         return Outcome::success();
     }
-    return builtinDark ? plan_adwaita_dark(request, plan) : plan_theme(variant, request, plan);
+    return builtinDark ? plan_adwaita_dark(request, plan) : plan_theme(shown, request, plan);
 }
 
 // What is said once the switch is done, when running GTK 3 programs show
@@ -294,11 +297,14 @@ std::string closing_words(Scheme scheme, const std::string& theme, const SwitchP
 Outcome plan_scheme(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan)
 {
     const Scheme scheme = request.scheme;
-    const std::string theme = shown_theme(display);
+    CurrentLook look = look_of_files();
+    if (!read_look_record(look))
+        look.gtkTheme = look.pickedTheme = shown_theme(display, look.gtkTheme);
     SchemeReport report;
     Outcome outcome;
-    if (!carry(outcome, plan_variant(request, display, theme, plan, report)))
+    if (!carry(outcome, plan_variant(request, display, look, plan, report)))
         return outcome;
+    const std::string theme = plan.pickedTheme;
     if (scheme == Scheme::default_)
         plan.ini.emplace_back("gtk-application-prefer-dark-theme", "");
     else

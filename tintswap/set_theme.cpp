@@ -8,6 +8,8 @@
 #include "fspath.hpp"
 #include "gtk3_settings.hpp"
 #include "gtkrc.hpp"
+#include "look_record.hpp"
+#include "look_themes.hpp"
 #include "switch_pick.hpp"
 #include "themes.hpp"
 
@@ -129,7 +131,32 @@ Outcome check_theme(const SwitchRequest& request)
 
 Outcome plan_theme_pick(const SwitchRequest& request, XRefresh&, SwitchPlan& plan)
 {
-    return plan_theme(request.pick, request, plan);
+    // theme_folder (check_theme) has found the themes of the request.
+    auto installed = [](const std::string& name) {
+        const auto it = ThemePaths.find(name);
+        return it != ThemePaths.end() && !it->second.empty();
+    };
+    CurrentLook look = look_of_files();
+    const bool recorded = read_look_record(look);
+    const Scheme scheme = look.scheme;
+    const std::string& picked = request.pick;
+    const std::string dark = dark_variant(picked, installed);
+    const std::string shown = scheme == Scheme::dark && !dark.empty() ? dark
+                              : scheme == Scheme::light              ? base_theme(picked, installed)
+                                                                     : picked;
+    Outcome outcome;
+    if (!carry(outcome, plan_theme(shown, request, plan)))
+        return outcome;
+    plan.pickedTheme = picked;
+    // The scheme's own setting too, as tintswap picked it, so that a pick
+    // after a failed one leaves GTK 3 and 4 as the look says.
+    if (request.gtk3 && recorded)
+        plan.ini.emplace_back("gtk-application-prefer-dark-theme", scheme == Scheme::dark    ? "true"
+                                                                   : scheme == Scheme::light ? "false"
+                                                                                             : "");
+    if (request.debug && shown != picked)
+        outcome.message += "Shown for the scheme " + std::string(scheme_name(scheme)) + ": " + shown + "\n";
+    return outcome;
 }
 
 Outcome plan_theme(const std::string& theme, const SwitchRequest& request, SwitchPlan& plan)

@@ -7,6 +7,7 @@
 
 #include "gtk3_plan.hpp"
 #include "gtk_options.hpp"
+#include "look_record.hpp"
 #include "say.hpp"
 #include "set_look.hpp"
 #include "set_scheme.hpp"
@@ -48,6 +49,23 @@ bool said(const Outcome& outcome)
     if (!outcome.message.empty())
         write_all(STDERR_FILENO, outcome.message);
     return outcome.ok;
+}
+
+// The look that the pick makes, as the record keeps it.
+CurrentLook intended_look(const SwitchRequest& request, const SwitchPlan& plan)
+{
+    CurrentLook look = current_look();
+    if (request.kind == PickKind::icons)
+        look.iconTheme = request.pick;
+    else if (request.kind == PickKind::cursors)
+        look.cursorTheme = request.pick;
+    if (request.kind == PickKind::scheme)
+        look.scheme = request.scheme;
+    if (!plan.pickedTheme.empty())
+        look.pickedTheme = plan.pickedTheme;
+    if (request.kind == PickKind::theme || (request.kind == PickKind::scheme && !plan.settings.empty()))
+        look.gtkTheme = plan.theme;
+    return look;
 }
 
 // Writes the plan's files, tells the managers, then the running GTK+ 2.0
@@ -99,6 +117,10 @@ bool switch_pick(PickKind which, const std::string& pick, Scheme scheme)
     SwitchPlan plan;
     if (!said(kind.plan(request, display, plan)) || (request.gtk3 && !said(plan_gtk3(request, display, plan))))
         return false;
+    // The intent first: what a later pick and the menus take as current,
+    // whatever step fails.
+    if (const Result<void> recorded = write_look_record(intended_look(request, plan)); !recorded)
+        return said(Outcome::failure(tintswap_line(recorded.reason() + "; nothing changed")));
     if (!run_plan(request, display, plan))
         return false;
     bool ok = true;

@@ -42,6 +42,8 @@ struct Planned {
 // What a switch writes and tells.
 struct SwitchPlan {
     std::string theme;            // the GTK theme picked, or the value of the one setting picked
+    std::string pickedTheme;      // the GTK theme as picked, of which `theme` may be the dark variant; "" for
+                                  // a pick that leaves the theme
     std::vector<XSettingPick> settings;  // what the managers are told
     std::vector<std::pair<std::string, std::string>> ini;  // settings.ini keys and values (as key files hold
                                                            // them); an empty value takes the key out

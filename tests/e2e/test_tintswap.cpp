@@ -164,7 +164,9 @@ TEST_F(Tintswap, FailedWriteKeepsTheOldFile)
               std::string::npos)
         << limited.err;
     EXPECT_EQ(read_file(rc), old);
-    EXPECT_EQ(listing_order(home).size(), 2u) << "a new file was left behind";
+    // .themes, .gtkrc-2.0 and .local, which holds the record of the pick.
+    EXPECT_EQ(listing_order(home).size(), 3u) << "a new file was left behind";
+    EXPECT_EQ(listing_order(home + "/.local/state/tintswap"), std::vector<std::string>{"look"});
 
 }
 
