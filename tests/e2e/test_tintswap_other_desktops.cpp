@@ -117,8 +117,12 @@ protected:
              "gtk-cursor-theme-name = \"Pointy\"", "gtk-cursor-theme-name=Pointy\n", "dark=0", nullptr, kRed},
             {"dark with a dark variant", {"--scheme=dark"}, "Plain", untold("the theme", "theme", "Plain-dark"),
              "include \"" + user + "/Plain-dark/gtk-2.0/gtkrc\"", "gtk-theme-name=Plain-dark\n", "dark=1", nullptr, kRed},
-            {"light", {"--scheme=light"}, "Plain", "", "", "gtk-application-prefer-dark-theme=false\n", "dark=0",
-             nullptr, kRed},
+            // Light after dark: the theme as picked comes back.
+            {"light", {"--scheme=light"}, "Plain-dark", untold("the theme", "theme", "Plain"),
+             "include \"" + user + "/Plain/gtk-2.0/gtkrc\"", "gtk-application-prefer-dark-theme=false\n", "dark=0",
+             nullptr, kBlue},
+            // A home without tintswap's record of the look: the theme the
+            // manager publishes is the current one.
             {"dark without one", {"--scheme=dark"}, "Solo",
              "tintswap: running GTK 3 programs show dark colours when they start again: the theme 'Solo' has no "
              "dark variant (a theme Solo-dark) to switch them to at once\n",
@@ -128,6 +132,8 @@ protected:
         for (const Pick& pick : picks) {
             if (published() != pick.published)
                 republish(*owner, file, pick.published);
+            if (std::string(pick.published) == "Solo")
+                std::filesystem::remove(home + "/.local/state/tintswap/look");
             RunResult r = tintswap(pick.args);
             EXPECT_EQ(r.status, 0) << pick.what << ": " << r.err;
             EXPECT_EQ(r.err, pick.err) << pick.what;
