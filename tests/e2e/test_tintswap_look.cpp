@@ -287,6 +287,10 @@ TEST_F(RealLook, QtFollowsAndNoSessionBusIsSaid)
 
     RunResult r = tintswap({"--icons", "-s", "Papirus"});
     EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("programs take the icon theme when they start again. To switch them at once, run xsettingsd "
+                         "(Debian package xsettingsd), for example from ~/.pekwm/start, and pick the icon theme again."),
+              std::string::npos)
+        << r.err;
     std::string want = qt5;
     want.replace(want.find("=breeze"), 7, "=Papirus");
     EXPECT_EQ(text_of(qtConf("qt5ct")), want);
