@@ -339,11 +339,17 @@ std::string desktop_way(const OtherManager& manager, const std::vector<XSettingP
 
 } // namespace
 
-std::string untold_text(const OtherManager& manager, const std::vector<XSettingPick>& settings)
+std::string settings_words(const std::vector<XSettingPick>& settings)
 {
     std::string whats;
     for (const XSettingPick& setting : settings)
         whats += (whats.empty() ? "" : " and ") + setting.what;
+    return whats;
+}
+
+std::string untold_text(const OtherManager& manager, const std::vector<XSettingPick>& settings)
+{
+    const std::string whats = settings_words(settings);
     return whats + " that " + manager.program + " (process " + std::to_string(manager.pid) +
            "), the XSETTINGS manager of " + screen_text(manager.screen) +
            ", publishes, which running GTK 3 and 4 programs show and GTK+ 2.0 programs take over ~/.gtkrc-2.0's: "

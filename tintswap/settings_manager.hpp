@@ -61,6 +61,9 @@ struct XSettingPick {
     std::string what;          // "the theme", for messages
 };
 
+// The settings' words for messages: "the theme", "the icon theme and ...".
+std::string settings_words(const std::vector<XSettingPick>& settings);
+
 // What a manager that tintswap cannot tell leaves as it was, and the
 // desktop's own way to switch it: a message for the user.
 std::string untold_text(const OtherManager& manager, const std::vector<XSettingPick>& settings);

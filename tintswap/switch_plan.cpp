@@ -237,10 +237,7 @@ Outcome gtk3_notes(const SwitchRequest& request, const SwitchPlan& plan)
         notes += tintswap_line("not switched: " + untold_text(other, plan.settings));
     if (!notes.empty() || !plan.survey.managers.empty())
         return Outcome::success(notes);
-    // The kind of theme picked, in the words of the advice.
-    const std::string what = request.kind == PickKind::icons     ? "the icon theme"
-                             : request.kind == PickKind::cursors ? "the cursor theme"
-                                                                 : "the theme";
+    const std::string what = settings_words(plan.settings);
     return Outcome::success(tintswap_line(
         "no XSETTINGS manager runs for this display, so running GTK 3 and 4 programs take " + what +
         " when they start again. To switch them at once, run xsettingsd (Debian package xsettingsd), for example "
