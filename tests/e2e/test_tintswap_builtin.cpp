@@ -24,10 +24,7 @@ protected:
     void SetUp() override
     {
         Gtk3::SetUp();
-        env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
-        env["GSETTINGS_BACKEND"] = std::nullopt;
-        env["GSETTINGS_SCHEMA_DIR"] = "/usr/share/glib-2.0/schemas";  // the data folders are the test's
-        ::chmod(env["XDG_RUNTIME_DIR"]->c_str(), 0700);
+        leaveTheSessionBusOut();
     }
 
     // xsettingsd on ~/.xsettingsd holding `settings`, serving once it

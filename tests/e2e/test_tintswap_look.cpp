@@ -35,11 +35,8 @@ protected:
             std::filesystem::create_directory_symlink(installed, icons + "/" + name);
         }
         // Nothing of the session that runs the tests: its bus, its Qt.
-        env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+        leaveTheSessionBusOut();
         env["QT_QPA_PLATFORMTHEME"] = std::nullopt;
-        env["GSETTINGS_BACKEND"] = std::nullopt;
-        env["GSETTINGS_SCHEMA_DIR"] = "/usr/share/glib-2.0/schemas";  // the data folders are the test's
-        ::chmod(env["XDG_RUNTIME_DIR"]->c_str(), 0700);
     }
 
     // The value of the string `key` that the screen's manager publishes;

@@ -21,12 +21,9 @@ protected:
     void SetUp() override
     {
         Gtk3::SetUp();
-        env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
-        env["GSETTINGS_BACKEND"] = std::nullopt;
-        env["GSETTINGS_SCHEMA_DIR"] = "/usr/share/glib-2.0/schemas";  // the data folders are the test's
+        leaveTheSessionBusOut();
         env["DESKTOP_SESSION"] = std::nullopt;
         env["QT_QPA_PLATFORMTHEME"] = std::nullopt;
-        ::chmod(env["XDG_RUNTIME_DIR"]->c_str(), 0700);
         theme3(user, "T2", kBlue3);
         theme3(user, "Plain", kRed3);
         theme3(user, "Plain-dark", kBlue3);

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 
 #include "background.hpp"
@@ -178,6 +179,16 @@ protected:
         env["XDG_DATA_HOME"] = std::nullopt;
         env["XDG_DATA_DIRS"] = tmp / "prefix/share";
         env["GTK_THEME"] = std::nullopt;
+    }
+
+    // Nothing of the session bus or the GSettings of the session that runs
+    // the tests; the runtime folder as a session's own.
+    void leaveTheSessionBusOut()
+    {
+        env["DBUS_SESSION_BUS_ADDRESS"] = std::nullopt;
+        env["GSETTINGS_BACKEND"] = std::nullopt;
+        env["GSETTINGS_SCHEMA_DIR"] = "/usr/share/glib-2.0/schemas";  // the data folders are the test's
+        ::chmod(env["XDG_RUNTIME_DIR"]->c_str(), 0700);
     }
 
     // A theme for both toolkits, whose windows have the background `colour`.
