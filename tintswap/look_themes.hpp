@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "font_look.hpp"
+
 // The icon theme folders, in GTK's order: $XDG_DATA_HOME/icons, ~/.icons,
 // each $XDG_DATA_DIRS/icons.
 std::vector<std::string> icon_theme_dirs();
@@ -29,6 +31,7 @@ struct CurrentLook {
     std::string iconTheme;   // gtk-icon-theme-name, the same way
     std::string cursorTheme; // gtk-cursor-theme-name, else ~/.icons/default/index.theme's Inherits
     Scheme scheme = Scheme::default_;  // gtk-application-prefer-dark-theme of settings.ini
+    FontLook fonts;          // gtk-font-name and the gtk-xft-* settings, the same way
 };
 CurrentLook current_look();
 // What the settings say now, the record left aside.
