@@ -19,7 +19,7 @@ PEKWM_CACHE    ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/quillfold/pekwm
 PEKWM_LIST      = $(abspath $(BUILD))/pekwm-builds.txt
 
 # What the build needs, and what the tests need beside it.
-BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev libexpat1-dev
+BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev libfontconfig-dev libexpat1-dev
 # GTK+ 2.0 and GTK 3 only for the tests: the programs that must follow a
 # switch; xsettingsd, the settings manager that they follow.
 TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev libgtk-4-dev libadwaita-1-dev libglib2.0-dev dconf-cli dconf-service dconf-gsettings-backend gsettings-desktop-schemas dmz-cursor-theme qt5ct qt6ct x11-xserver-utils x11-utils procps time git libglib2.0-bin adwaita-icon-theme gnome-themes-extra papirus-icon-theme librsvg2-bin shared-mime-info strace xsettingsd xfce4-settings dbus xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev sudo \
@@ -131,7 +131,7 @@ test-sanitize: test-deps pekwm-builds
 # checks of faults known and not mended yet (tests/fuzz/crashes/README.md).
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZ_PACKAGES  = clang libclang-rt-dev cmake ninja-build pkg-config libgtest-dev libx11-dev libexpat1-dev libglib2.0-dev
+FUZZ_PACKAGES  = clang libclang-rt-dev cmake ninja-build pkg-config libgtest-dev libx11-dev libfontconfig-dev libexpat1-dev libglib2.0-dev
 
 fuzz:
 	$(call install_missing,$(FUZZ_PACKAGES))
