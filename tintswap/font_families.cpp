@@ -17,9 +17,8 @@
 namespace {
 
 #define QF_FONTCONFIG_CALLS(call)                                                                       \
-    call(FcConfigDestroy) call(FcFontList) call(FcFontSetDestroy) call(FcInitLoadConfigAndFonts)          \
-    call(FcObjectSetAdd) call(FcObjectSetCreate) call(FcObjectSetDestroy) call(FcPatternCreate)           \
-    call(FcPatternDestroy) call(FcPatternGetString)
+    call(FcFontList) call(FcFontSetDestroy) call(FcObjectSetAdd) call(FcObjectSetCreate) call(FcObjectSetDestroy) \
+    call(FcPatternCreate) call(FcPatternDestroy) call(FcPatternGetString)
 
 struct Fontconfig {
 #define QF_POINTER(name) decltype(&::name) name = nullptr;
@@ -62,15 +61,17 @@ std::vector<std::string> first_names(const Fontconfig& fc, const FcFontSet& font
     return names;
 }
 
-// Every font's first family name, as fontconfig's configuration `config`
-// lists the fonts; the reason when it lists none.
-Result<std::vector<std::string>> list_names(const Fontconfig& fc, FcConfig* config)
+// Every font's first family name, as fontconfig's own configuration (the
+// user's, loaded by this call) lists the fonts; the reason when it lists
+// none. The configuration stays fontconfig's, never taken apart: the run
+// ends soon after, and taking it apart only costs the listing time.
+Result<std::vector<std::string>> list_names(const Fontconfig& fc)
 {
     FcPattern* all = fc.FcPatternCreate();
     FcObjectSet* wanted = fc.FcObjectSetCreate();
     FcFontSet* fonts = nullptr;
     if (all != nullptr && wanted != nullptr && fc.FcObjectSetAdd(wanted, FC_FAMILY))
-        fonts = fc.FcFontList(config, all, wanted);
+        fonts = fc.FcFontList(nullptr, all, wanted);
     if (wanted != nullptr)
         fc.FcObjectSetDestroy(wanted);
     if (all != nullptr)
@@ -89,11 +90,7 @@ Result<std::vector<std::string>> font_families()
     const Result<Fontconfig> fc = load();
     if (!fc)
         return Result<std::vector<std::string>>::failure(fc.reason());
-    FcConfig* config = fc->FcInitLoadConfigAndFonts();
-    if (config == nullptr)
-        return Result<std::vector<std::string>>::failure(std::string(kFile) + " could not load its configuration");
-    Result<std::vector<std::string>> names = list_names(*fc, config);
-    fc->FcConfigDestroy(config);
+    Result<std::vector<std::string>> names = list_names(*fc);
     if (!names)
         return names;
     // Byte order, as the theme menus sort their names; each family once.
