@@ -88,7 +88,11 @@ int main(int argc, char** argv)
         say("tintswap: font picks are not built yet");
         status = 1;
     } else if (options.fonts) {
-        // the menu of the font families: not yet
+        // Its reason is a whole sentence: the families not found, or not written.
+        if (const Result<void> listed = list_fonts(pekwm, menu); !listed) {
+            say("tintswap: " + listed.reason());
+            status = 1;
+        }
     } else if (options.look)
         written = list_look(pekwm, menu);
     else if (kind && listing)

@@ -130,7 +130,8 @@ TEST_F(Fonts, TheFamiliesAreFontconfigsFirstNames)
     RunResult menu = tintswap({"--fonts"});
     EXPECT_EQ(menu.status, 0) << menu.err;
     std::vector<std::string> labels;
-    for (const PekNode* entry : all_entries(parse_pekwm(menu.out)))
+    const std::vector<PekNode> items = parse_pekwm(menu.out);
+    for (const PekNode* entry : all_entries(items))
         labels.push_back(entry->value);
     EXPECT_EQ(labels, want) << menu.out;
 }
