@@ -4,7 +4,6 @@
 
 #include <X11/Xlib.h>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,16 +45,18 @@ XSettingPick integer_setting(const char* name, long value, const char* gsettings
 
 // GNOME's text-scaling-factor for `dpi`, rounded up at its 12th decimal so
 // that gsd-xsettings, which truncates 96 times it in 1024ths, publishes
-// exactly dpi times 1024.
+// exactly dpi times 1024. In whole numbers: no libm for a switch.
 std::string scaling_factor(long dpi)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.12f", std::ceil(static_cast<double>(dpi) / 96.0 * 1e12) / 1e12);
-    std::string factor = text;
-    factor.erase(factor.find_last_not_of('0') + 1);
-    if (factor.back() == '.')
-        factor.pop_back();
-    return factor;
+    const long long scale = 1000000000000LL;
+    const long long factor = (static_cast<long long>(dpi) * scale + 95) / 96;
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%012lld", factor / scale, factor % scale);
+    std::string out = text;
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.')
+        out.pop_back();
+    return out;
 }
 
 // The DPI of the first screen, from its size in pixels and millimetres
@@ -70,7 +71,8 @@ Result<std::string> screen_dpi(XRefresh& connection)
     if (widthMm <= 0 || heightMm <= 0)
         return Result<std::string>::failure("the X display gives no size in millimetres for its first screen (" +
                                             size + "), so --dpi=screen has nothing to go by; give a number");
-    const long dpi = std::lround(25.4 * (static_cast<double>(width) / widthMm + static_cast<double>(height) / heightMm) / 2);
+    const double exact = 25.4 * (static_cast<double>(width) / widthMm + static_cast<double>(height) / heightMm) / 2;
+    const long dpi = static_cast<long>(exact + 0.5);
     if (!dpi_word(std::to_string(dpi)))
         return Result<std::string>::failure("the first screen's size (" + size + ") gives " + std::to_string(dpi) +
                                             " dots an inch, outside 24 to 1200; give a number");
