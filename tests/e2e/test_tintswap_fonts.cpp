@@ -154,8 +154,8 @@ TEST_F(Fonts, EachFamilyEntryPicksExactlyItsFamily)
     }
 }
 
-// The Fonts submenu, after Dark or light: Family a nested menu of
-// --fonts, then the fixed choices, each running its pick.
+// The Fonts submenu, after Dark or light: Family a submenu filled by
+// --fonts when it opens, then the fixed choices, each running its pick.
 TEST_F(Fonts, TheLookMenusFontsSubmenuRunsEachPick)
 {
     for (PekwmVersion version : all_pekwm_versions()) {
@@ -173,9 +173,11 @@ TEST_F(Fonts, TheLookMenusFontsSubmenuRunsEachPick)
         const PekNode* fonts = submenu(top, "Fonts");
         ASSERT_NE(fonts, nullptr) << menu.out;
 
-        const std::vector<const PekNode*> family = entries_of(*fonts);
+        EXPECT_EQ(entries_of(*fonts).size(), 0u) << menu.out;
+        const PekNode* familyMenu = submenu(fonts->children, "Family");
+        ASSERT_NE(familyMenu, nullptr) << menu.out;
+        const std::vector<const PekNode*> family = entries_of(*familyMenu);
         ASSERT_EQ(family.size(), 1u) << menu.out;
-        EXPECT_EQ(family[0]->value, "Family");
         const std::vector<PekAction> nested = entry_actions(*family[0], {{"HOME", home}}, version);
         ASSERT_EQ(nested.size(), 1u);
         EXPECT_EQ(nested[0].keyword, "Dynamic");
@@ -207,7 +209,7 @@ TEST_F(Fonts, TheLookMenusFontsSubmenuRunsEachPick)
             if (item.key == "Submenu")
                 submenus.push_back(item.value);
         }
-        EXPECT_EQ(submenus, (std::vector<std::string>{"Size", "Smoothing", "Hinting", "DPI"}));
+        EXPECT_EQ(submenus, (std::vector<std::string>{"Family", "Size", "Smoothing", "Hinting", "DPI"}));
         for (const auto& choice : choices) {
             const PekNode* sub = submenu(fonts->children, choice.submenu);
             ASSERT_NE(sub, nullptr) << choice.submenu;
