@@ -137,9 +137,9 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs of each command")
     parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
-    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,recent",
+    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,fonts,recent",
                         help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons, look, "
-                             "recent, paired (with --against)")
+                             "fonts, recent, paired (with --against)")
     parser.add_argument("--against", default=None,
                         help="another quillfold binary (an older build): the group 'paired' runs the two in turn "
                              "and gives the median of the pairs' ratios")
@@ -184,6 +184,8 @@ def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
     if "look" in only:
         look_menus(work, env, runs, tintswap, f"{os.path.dirname(theme_floor)}/look_list_floor",
                    [10] if args.small else [10, 1000])
+    if "fonts" in only:
+        font_menus(work, env, runs, tintswap)
     if "icons" in only:
         type_icons(work, env, runs, quillfold, floor, flat_sizes[0] if args.small else 100000)
         cold_lookups(work, env, runs, quillfold)
@@ -581,6 +583,25 @@ def look_menus(work, env, runs, tintswap, floor, counts):
         report(f"tintswap --look with {count} themes of each kind", results, "look_list_floor",
                [("tintswap --look", 2.0 if count <= 10 else 1.3)])
         shutil.rmtree(home)
+
+
+def font_menus(work, env, runs, tintswap):
+    """tintswap --fonts against fontconfig's own fc-list : family, both over
+    the fonts and fontconfig of this machine (its caches made first, by
+    fc-list). No X display: listing needs none."""
+    if shutil.which("fc-list") is None:
+        print("\n## tintswap --fonts: skipped, fc-list (fontconfig) is not installed")
+        return
+    fenv = dict(env, HOME=f"{work}/fonts-home")
+    os.makedirs(fenv["HOME"], exist_ok=True)
+    fenv.pop("DISPLAY", None)
+    subprocess.run(["fc-list", ":", "family"], env=fenv, stdout=subprocess.DEVNULL, check=True)
+    families = subprocess.run([tintswap, "--fonts", "--no-menu"], env=fenv, stdout=subprocess.PIPE,
+                              check=True).stdout.count(b"\n")
+    results = measure({"fc-list : family": [["fc-list", ":", "family"]], "tintswap --fonts": [[tintswap, "--fonts"]],
+                       "tintswap --fonts --no-menu": [[tintswap, "--fonts", "--no-menu"]]}, runs * 5, fenv)
+    report(f"tintswap --fonts, {families} families", results, "fc-list : family",
+           [("tintswap --fonts", 1.0), ("tintswap --fonts --no-menu", 1.0)])
 
 
 def xbel_bookmark(uri, stamp):
