@@ -35,7 +35,7 @@ expect_eq "pkgname" "$(field "$pkgbuild" '${pkgname[*]}')" "quillfold tintswap"
 expect_eq "arch" "$(field "$pkgbuild" '${arch[*]}')" "x86_64"
 expect_eq "source" "$(field "$pkgbuild" '${source[*]}')" \
     "https://quillfold.example.org/releases/quillfold-$(field "$pkgbuild" '$pkgver').tar.gz"
-expect_eq "makedepends" "$(field "$pkgbuild" '${makedepends[*]}')" "cmake ninja pkgconf expat libx11"
+expect_eq "makedepends" "$(field "$pkgbuild" '${makedepends[*]}')" "cmake ninja pkgconf expat libx11 fontconfig"
 expect_eq "checkdepends" "$(field "$pkgbuild" '${checkdepends[*]}')" "gtest"
 # A literal pkgver there must be the changelog's.
 expect_eq "pkgver of packaging/arch/PKGBUILD" "$(field "$pkgbuild" '$pkgver')" "$version"
