@@ -279,3 +279,61 @@ TEST_F(Fonts, TheLookMenuOpensNoFontconfigNorDisplay)
     EXPECT_NE(read_file(log).find("libfontconfig.so.1"), std::string::npos);
     EXPECT_NE(read_file(log).find(fontsConf), std::string::npos);
 }
+
+// The current family, size, smoothing, hinting and DPI are marked: as
+// GTK 3's settings.ini names them on a home that tintswap never touched,
+// then as the picks that tintswap made.
+TEST_F(Fonts, TheCurrentFontsAreMarked)
+{
+    // The labels that end in the mark, submenu by submenu of Fonts; the
+    // Family submenu's own label.
+    auto marks = [&](const RunResult& look) {
+        std::map<std::string, std::vector<std::string>> found;
+        const std::vector<PekNode> items = parse_pekwm(look.out);
+        const PekNode* fonts = submenu(items.front().children, "Fonts");
+        if (fonts == nullptr)
+            return found;
+        for (const PekNode& sub : fonts->children) {
+            if (sub.key != "Submenu")
+                continue;
+            if (sub.value.rfind("Family", 0) == 0)
+                found["Family"].push_back(sub.value);
+            for (const PekNode* entry : entries_of(sub)) {
+                if (entry->value.size() > kMark.size() &&
+                    entry->value.compare(entry->value.size() - kMark.size(), kMark.size(), kMark) == 0)
+                    found[sub.value].push_back(entry->value);
+            }
+        }
+        return found;
+    };
+    using Marks = std::map<std::string, std::vector<std::string>>;
+    EXPECT_EQ(marks(tintswap({"--look"})), (Marks{{"Family", {"Family"}}})) << "nothing set, nothing marked";
+
+    std::filesystem::create_directories(config + "/gtk-3.0");
+    tmp.write("config/gtk-3.0/settings.ini",
+              "[Settings]\ngtk-font-name=DejaVu Sans 11\ngtk-xft-antialias=1\ngtk-xft-rgba=rgb\n"
+              "gtk-xft-hinting=1\ngtk-xft-hintstyle=hintslight\ngtk-xft-dpi=122880\n");
+    EXPECT_EQ(marks(tintswap({"--look"})), (Marks{{"Family", {"Family: DejaVu Sans"}},
+                                                 {"Size", {"11" + kMark}},
+                                                 {"Smoothing", {"Subpixel RGB" + kMark}},
+                                                 {"Hinting", {"Slight" + kMark}},
+                                                 {"DPI", {"120" + kMark}}}));
+    const std::vector<PekNode> families = parse_pekwm(tintswap({"--fonts"}).out);
+    std::vector<std::string> marked;
+    for (const PekNode* entry : all_entries(families)) {
+        if (entry->value.find(kMark) != std::string::npos)
+            marked.push_back(entry->value);
+    }
+    EXPECT_EQ(marked, std::vector<std::string>{"DejaVu Sans" + kMark});
+
+    for (const std::vector<std::string>& pick : std::vector<std::vector<std::string>>{
+             {"--fonts", "-s", "small letters"}, {"--font-size=14"}, {"--antialias=none"}, {"--hinting=full"}, {"--dpi=144"}}) {
+        RunResult r = tintswap(pick);
+        EXPECT_EQ(r.status, 0) << pick.back() << ": " << r.err;
+    }
+    EXPECT_EQ(marks(tintswap({"--look"})), (Marks{{"Family", {"Family: small letters"}},
+                                                 {"Size", {"14" + kMark}},
+                                                 {"Smoothing", {"None" + kMark}},
+                                                 {"Hinting", {"Full" + kMark}},
+                                                 {"DPI", {"144" + kMark}}}));
+}
