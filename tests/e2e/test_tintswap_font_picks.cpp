@@ -144,7 +144,8 @@ protected:
         options.env["QT_QPA_PLATFORM"] = "offscreen";
         options.env["XDG_RUNTIME_DIR"] = *env.at("XDG_RUNTIME_DIR");
         const std::string out = run({QT_SETTINGS_FONT_BIN, file, "Fonts/general"}, options).out;
-        return out.substr(0, out.find('\n')).substr(std::string("Fonts/general ").size());
+        const std::string key = "Fonts/general ";
+        return out.compare(0, key.size(), key) == 0 ? out.substr(key.size(), out.find('\n') - key.size()) : out;
     }
 
     // The DPI of screen 0 as xdpyinfo gives it ("100" of "100x100").
