@@ -137,9 +137,10 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs of each command")
     parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
-    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,fonts,picks,recent",
+    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,fonts,recent",
                         help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons, look, "
-                             "fonts, picks (Xvfb and xsettingsd), recent, paired (with --against)")
+                             "fonts, recent, paired (with --against), picks (given alone: real switches under an "
+                             "Xvfb and an xsettingsd of its own, never beside the test suite)")
     parser.add_argument("--against", default=None,
                         help="another quillfold binary (an older build): the group 'paired' runs the two in turn "
                              "and gives the median of the pairs' ratios")
@@ -649,9 +650,12 @@ def font_picks(work, env, runs, tintswap):
                     "smoothing picks (--antialias)": [[tintswap, "--antialias=rgb"], [tintswap, "--antialias=gray"]],
                     "hinting picks (--hinting)": [[tintswap, "--hinting=full"], [tintswap, "--hinting=slight"]],
                     "DPI picks (--dpi)": [[tintswap, "--dpi=120"], [tintswap, "--dpi=96"]]}
-        for sequence in commands.values():  # each pick works here, once before the timing
+        for label, sequence in list(commands.items()):  # each pick works here, once before the timing
             for argv in sequence:
-                subprocess.run(argv, env=penv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+                done = subprocess.run(argv, env=penv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                if done.returncode != 0 and label in commands:
+                    print(f"{label}: left out, {' '.join(argv[1:])} failed: {done.stderr.decode().strip()}")
+                    del commands[label]
         results = measure(commands, runs * 2, penv)
         report("font picks against theme picks, under xsettingsd", results, "theme picks (--gtk3 -s)",
                [(label, 1.1) for label in commands if label != "theme picks (--gtk3 -s)"])
