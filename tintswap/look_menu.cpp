@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "font_families.hpp"
+#include "font_names.hpp"
 #include "font_look.hpp"
 #include "gtk_options.hpp"
 #include "look_themes.hpp"
@@ -180,7 +181,8 @@ Result<void> list_fonts(PekwmVersion pekwm, std::unique_ptr<Menu>& menu)
         return Result<void>::failure("cannot list the font families: " + found.reason());
     std::vector<std::string> families;
     for (const std::string& family : *found) {
-        if (settings_can_hold(family))
+        // Only the families that a pick takes.
+        if (family_refusal(family).empty())
             families.push_back(family);
     }
     const Result<void> written = options.no_menu ? write_bare_names(families) : [&] {

@@ -30,15 +30,18 @@ protected:
         leaveTheSessionBusOut();
         // Each font renamed at scan time: one family of two fonts, whose
         // bold one has a second (localised) name; a hostile name; byte order
-        // (capitals, then small letters, then bytes past ASCII); a name with
-        // a tab, which no setting holds.
+        // (capitals, then small letters, then bytes past ASCII); names that
+        // a pick refuses: a tab, which no setting holds, a ',', at which
+        // GTK's and Qt's font names split, and a blank at the end.
         fontsConf = make_font_fixture(tmp, "fonts",
                                       {{"DejaVuSans.ttf", {}},
                                        {"DejaVuSans-Bold.ttf", {"DejaVu Sans", "DejaVu Sans Lokalisiert"}},
                                        {"DejaVuSerif.ttf", {kHostile, "Second Name"}},
                                        {"DejaVuSerif-Bold.ttf", {"\xc3\x84rger Sans"}},
                                        {"DejaVuSansMono.ttf", {"small letters"}},
-                                       {"DejaVuSansMono-Bold.ttf", {"Tab\there"}}});
+                                       {"DejaVuSansMono-Bold.ttf", {"Tab\there"}},
+                                       {"DejaVuSans.ttf", {"Comma, Family"}, "Comma.ttf"},
+                                       {"DejaVuSans.ttf", {"Blank Ending "}, "Blank.ttf"}});
         env["FONTCONFIG_FILE"] = fontsConf;
         env["FONTCONFIG_PATH"] = std::nullopt;
         env["FONTCONFIG_SYSROOT"] = std::nullopt;
@@ -105,18 +108,18 @@ std::vector<const PekNode*> entries_of(const PekNode& menu)
 } // namespace
 
 // Each font's first family name once, in byte order: as fc-list lists them
-// under the same fontconfig, but for the name no setting can hold.
+// under the same fontconfig, but for the names that a pick refuses.
 TEST_F(Fonts, TheFamiliesAreFontconfigsFirstNames)
 {
     const std::vector<std::string> judged = families_by_fc_list(fontsConf);
     const std::vector<std::string> want = {"DejaVu Sans", kHostile, "small letters", "\xc3\x84rger Sans"};
     std::vector<std::string> held;
     for (const std::string& name : judged) {
-        if (name.find('\t') == std::string::npos)
+        if (name.find_first_of("\t,") == std::string::npos && name.back() != ' ')
             held.push_back(name);
     }
     ASSERT_EQ(held, want) << "fc-list lists the fixture otherwise";
-    ASSERT_EQ(judged.size(), want.size() + 1) << "fc-list lists the fixture otherwise";
+    ASSERT_EQ(judged.size(), want.size() + 3) << "fc-list lists the fixture otherwise";
 
     RunResult names = tintswap({"--fonts", "--no-menu"});
     EXPECT_EQ(names.status, 0) << names.err;

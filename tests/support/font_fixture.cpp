@@ -55,10 +55,11 @@ std::string make_font_fixture(const TempDir& tmp, const std::string& dir, const 
          << "  <dir>" << xml_text(folder) << "</dir>\n"
          << "  <cachedir>" << xml_text(tmp / (dir + "-cache")) << "</cachedir>\n";
     for (const FixtureFont& font : fonts) {
-        std::filesystem::copy_file(kFonts + font.file, folder + "/" + font.file);
+        const std::string copy = folder + "/" + (font.copy.empty() ? font.file : font.copy);
+        std::filesystem::copy_file(kFonts + font.file, copy);
         if (font.families.empty())
             continue;
-        conf << "  <match target=\"scan\">\n    <test name=\"file\"><string>" << xml_text(folder + "/" + font.file)
+        conf << "  <match target=\"scan\">\n    <test name=\"file\"><string>" << xml_text(copy)
              << "</string></test>\n    <edit name=\"family\" mode=\"assign_replace\">";
         for (const std::string& family : font.families)
             conf << "<string>" << xml_text(family) << "</string>";

@@ -12,6 +12,7 @@
 struct FixtureFont {
     std::string file;                  // of /usr/share/fonts/truetype/dejavu: "DejaVuSans.ttf"
     std::vector<std::string> families;  // its family names, first to last; none: the font's own
+    std::string copy = "";              // the copy's name in the folder; "": the file's own
 };
 
 // The fonts of fonts-dejavu-core that FixtureFont can name; "" when all are
