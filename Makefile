@@ -19,7 +19,7 @@ PEKWM_CACHE    ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/quillfold/pekwm
 PEKWM_LIST      = $(abspath $(BUILD))/pekwm-builds.txt
 
 # What the build needs, and what the tests need beside it.
-BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev libexpat1-dev
+BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev libfontconfig-dev libexpat1-dev
 # GTK+ 2.0 and GTK 3 only for the tests: the programs that must follow a
 # switch; xsettingsd, the settings manager that they follow; Xft and Qt 5
 # for the programs that show the fonts, fonttools to name test fonts.
@@ -132,7 +132,7 @@ test-sanitize: test-deps pekwm-builds
 # checks of faults known and not mended yet (tests/fuzz/crashes/README.md).
 FUZZ_BUILD    ?= build-fuzz
 FUZZ_SECONDS  ?= 60
-FUZZ_PACKAGES  = clang libclang-rt-dev cmake ninja-build pkg-config libgtest-dev libx11-dev libexpat1-dev libglib2.0-dev
+FUZZ_PACKAGES  = clang libclang-rt-dev cmake ninja-build pkg-config libgtest-dev libx11-dev libfontconfig-dev libexpat1-dev libglib2.0-dev
 
 fuzz:
 	$(call install_missing,$(FUZZ_PACKAGES))

@@ -21,9 +21,15 @@ _tintswap()
         mapfile -t COMPREPLY < <(compgen -W "dark light default" -- "$cur")
         return
     fi
+    case $prev in
+    --antialias) mapfile -t COMPREPLY < <(compgen -W "gray rgb bgr vrgb vbgr none" -- "$cur"); return ;;
+    --hinting) mapfile -t COMPREPLY < <(compgen -W "none slight medium full" -- "$cur"); return ;;
+    --dpi) mapfile -t COMPREPLY < <(compgen -W "96 120 144 192 screen" -- "$cur"); return ;;
+    --font-size) mapfile -t COMPREPLY < <(compgen -W "8 9 10 11 12 13 14 15 16 18 20 24" -- "$cur"); return ;;
+    esac
     local gtk3= word
     for word in "${COMP_WORDS[@]}"; do
-        [[ $word == -3 || $word == --gtk3 || $word == --icons || $word == --cursors ]] && gtk3=$word
+        [[ $word == -3 || $word == --gtk3 || $word == --icons || $word == --cursors || $word == --fonts ]] && gtk3=$word
     done
     if [[ $prev == -s || $prev == --set ]]; then
         # What was typed so far, without the shell's quoting of it.
@@ -40,7 +46,7 @@ _tintswap()
         return
     fi
     if [[ $cur == -* ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu -3 --gtk3 --look --icons --cursors --scheme --pekwm --debug -\? --help --usage -V --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "-c --command -s --set -l --list --no-menu -3 --gtk3 --look --icons --cursors --scheme --fonts --font-size --antialias --hinting --dpi --pekwm --debug -\? --help --usage -V --version" -- "$cur")
     fi
 }
 complete -F _tintswap tintswap

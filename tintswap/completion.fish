@@ -10,7 +10,7 @@ function __tintswap_themes
     if contains -- --gtk3 (commandline -opc); or contains -- -3 (commandline -opc)
         set gtk3 --gtk3
     end
-    for kind in --icons --cursors
+    for kind in --icons --cursors --fonts
         if contains -- $kind (commandline -opc)
             set gtk3 $kind
         end
@@ -30,6 +30,11 @@ complete -c tintswap -l look -d 'Print the menu of the whole look'
 complete -c tintswap -l icons -d 'Icon themes instead of GTK themes'
 complete -c tintswap -l cursors -d 'Cursor themes instead of GTK themes'
 complete -c tintswap -l scheme -x -a 'dark light default' -d "Switch to dark, light or the theme's own colours"
+complete -c tintswap -l fonts -d 'Font families instead of GTK themes'
+complete -c tintswap -l font-size -x -a '8 9 10 11 12 13 14 15 16 18 20 24' -d 'Switch to this font size in points'
+complete -c tintswap -l antialias -x -a 'gray rgb bgr vrgb vbgr none' -d 'Switch how fonts are smoothed'
+complete -c tintswap -l hinting -x -a 'none slight medium full' -d 'Switch how fonts are hinted'
+complete -c tintswap -l dpi -x -a '96 120 144 192 screen' -d 'Switch the dots an inch of fonts'
 complete -c tintswap -l pekwm -x -a '0.1 0.2 0.3 0.4' -d 'Write the menu for this PekWM version'
 complete -c tintswap -l debug -d 'Write debug information on standard error'
 complete -c tintswap -s '?' -l help -d 'Print the help'

@@ -76,7 +76,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     Result<void> written;
-    const bool listing = !options.scheme && (options.list || options.theme_name.empty());
+    const bool listing = !options.scheme && !options.font_pick() && (options.list || options.theme_name.empty());
     const bool kind = options.icons || options.cursors;
     const LookKind which = options.icons ? LookKind::icons : LookKind::cursors;
     // The menu listed, kept to the end of the run: freeing it would only
@@ -84,7 +84,16 @@ int main(int argc, char** argv)
     std::unique_ptr<Menu> menu;
     if (options.scheme)
         status = switch_pick(PickKind::scheme, scheme_name(*options.scheme), *options.scheme) ? 0 : 1;
-    else if (options.look)
+    else if (options.font_pick() || (options.fonts && !listing)) {
+        say("tintswap: font picks are not built yet");
+        status = 1;
+    } else if (options.fonts) {
+        // Its reason is a whole sentence: the families not found, or not written.
+        if (const Result<void> listed = list_fonts(pekwm, menu); !listed) {
+            say("tintswap: " + listed.reason());
+            status = 1;
+        }
+    } else if (options.look)
         written = list_look(pekwm, menu);
     else if (kind && listing)
         written = list_look_kind(which, pekwm, menu);

@@ -4,8 +4,10 @@
 
 #include <argp.h>
 #include <string>
+#include <utility>
 
 #include "command_line.hpp"
+#include "font_words.hpp"
 #include "option_table.hpp"
 #include "pekwm_version.hpp"
 
@@ -30,7 +32,7 @@ struct OptionRow {
 };
 
 // The keys of the options that have no short letter.
-enum class LongKey : int { no_menu = 1, debug, pekwm, look, icons, cursors, scheme };
+enum class LongKey : int { no_menu = 1, debug, pekwm, look, icons, cursors, scheme, fonts, font_size, antialias, hinting, dpi };
 
 constexpr int key(LongKey longKey)
 {
@@ -53,6 +55,74 @@ void read_scheme(const char* arg, argp_state* state, arguments& args)
     if (!parse_scheme(arg, scheme))
         argp_error(state, "--scheme: '%s' is not dark, light or default", arg);
     args.scheme = scheme;
+}
+
+void read_font_size(const char* arg, argp_state* state, arguments& args)
+{
+    if (!font_size_word(arg))
+        argp_error(state, "--font-size: '%s' is not a size in points from 1 to 1000 (such as 10 or 10.5)", arg);
+    args.font_size = arg;
+}
+
+void read_antialias(const char* arg, argp_state* state, arguments& args)
+{
+    if (!antialias_word(arg))
+        argp_error(state, "--antialias: '%s' is not gray, rgb, bgr, vrgb, vbgr or none", arg);
+    args.antialias = arg;
+}
+
+void read_hinting(const char* arg, argp_state* state, arguments& args)
+{
+    if (!hinting_word(arg))
+        argp_error(state, "--hinting: '%s' is not none, slight, medium or full", arg);
+    args.hinting = arg;
+}
+
+void read_dpi(const char* arg, argp_state* state, arguments& args)
+{
+    if (std::string(arg) != "screen" && !dpi_word(arg))
+        argp_error(state, "--dpi: '%s' is not a whole number of dots an inch from 24 to 1200, or screen", arg);
+    args.dpi = arg;
+}
+
+// The font pick given first on the command line's order of the table, and
+// how many are given.
+const char* font_pick_name(const arguments& args, int& count)
+{
+    const std::pair<const char*, const std::string*> picks[] = {
+        {"--font-size", &args.font_size}, {"--antialias", &args.antialias}, {"--hinting", &args.hinting},
+        {"--dpi", &args.dpi}};
+    const char* first = nullptr;
+    count = 0;
+    for (const auto& [name, value] : picks) {
+        if (value->empty())
+            continue;
+        if (first == nullptr)
+            first = name;
+        ++count;
+    }
+    return first;
+}
+
+// The refusals of kinds given together; argp_error ends the run.
+void check_kinds(const arguments& args, argp_state* state)
+{
+    if (args.icons && args.cursors)
+        argp_error(state, "--icons and --cursors: one kind at a time");
+    if (args.fonts && (args.icons || args.cursors))
+        argp_error(state, "--fonts and %s: one kind at a time", args.icons ? "--icons" : "--cursors");
+    if (args.look && (args.icons || args.cursors || args.fonts || !args.theme_name.empty() || args.no_menu))
+        argp_error(state, "--look is a menu of every kind: give it alone (with -c or --pekwm)");
+    int picks = 0;
+    if (const char* pick = font_pick_name(args, picks);
+        pick != nullptr && (picks > 1 || args.scheme || args.icons || args.cursors || args.fonts || args.look ||
+                            !args.theme_name.empty() || args.list))
+        argp_error(state, "%s switches one font setting alone: give it without -s, -l, --look, --icons, --cursors, "
+                          "--fonts, --scheme or another of --font-size, --antialias, --hinting and --dpi", pick);
+    if (args.scheme && (args.icons || args.cursors || args.fonts || args.look || !args.theme_name.empty() ||
+                        args.list))
+        argp_error(state, "--scheme switches dark or light alone: give it without -s, -l, --look, --icons, "
+                          "--cursors or --fonts");
 }
 
 // Each option once: its names, help, and what it sets. argp sorts --help
@@ -81,6 +151,20 @@ constexpr OptionRow kOptions[] = {
     {"scheme", key(LongKey::scheme), "KIND",
      "Switch programs to dark, light or their theme's default colours (libadwaita, GTK 3 and 2, PekWM 0.4, Qt).",
      nullptr, nullptr, read_scheme},
+    {"fonts", key(LongKey::fonts), nullptr,
+     "Font families instead of GTK themes: their menu, or with -s the switch to one (the size kept).",
+     &arguments::fonts, nullptr, nullptr},
+    {"font-size", key(LongKey::font_size), "POINTS",
+     "Switch programs to this font size in points (10, 10.5), the family kept.", nullptr, nullptr, read_font_size},
+    {"antialias", key(LongKey::antialias), "KIND",
+     "Switch how fonts are smoothed: gray (greyscale), rgb, bgr, vrgb, vbgr (subpixel orders) or none.", nullptr,
+     nullptr, read_antialias},
+    {"hinting", key(LongKey::hinting), "KIND", "Switch how fonts are hinted: none, slight, medium or full.", nullptr,
+     nullptr, read_hinting},
+    {"dpi", key(LongKey::dpi), "N",
+     "Switch the dots an inch that fonts are sized by: a number from 24 to 1200, or screen (the first screen's own, "
+     "from its size in millimetres).",
+     nullptr, nullptr, read_dpi},
     {"debug", key(LongKey::debug), nullptr, "Generate debug information in cerr.", &arguments::debug, nullptr,
      nullptr},
     {"pekwm", key(LongKey::pekwm), "VERSION",
@@ -117,15 +201,7 @@ error_t parse_option(int key, char* arg, argp_state* state)
         return 0;
     }
     switch (key) {
-    case ARGP_KEY_END:
-        if (args->icons && args->cursors)
-            argp_error(state, "--icons and --cursors: one kind at a time");
-        if (args->look && (args->icons || args->cursors || !args->theme_name.empty() || args->no_menu))
-            argp_error(state, "--look is a menu of every kind: give it alone (with -c or --pekwm)");
-        if (args->scheme && (args->icons || args->cursors || args->look || !args->theme_name.empty() || args->list))
-            argp_error(state, "--scheme switches dark or light alone: give it without -s, -l, --look, --icons or "
-                              "--cursors");
-        break;
+    case ARGP_KEY_END: check_kinds(*args, state); break;
     default: return ARGP_ERR_UNKNOWN;
     }
     return 0;

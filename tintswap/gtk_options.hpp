@@ -20,6 +20,16 @@ struct arguments {
     bool icons = false;            // --icons: icon themes, not GTK themes
     bool cursors = false;          // --cursors: cursor themes
     std::optional<Scheme> scheme;  // --scheme: dark, light or default; none: no scheme to switch to
+    bool fonts = false;            // --fonts: font families
+    // The font picks, each "" when not given: --font-size (points, as
+    // written), --antialias, --hinting and --dpi (a number, or "screen").
+    std::string font_size;
+    std::string antialias;
+    std::string hinting;
+    std::string dpi;
+
+    // Whether one of the font picks is given.
+    bool font_pick() const { return !font_size.empty() || !antialias.empty() || !hinting.empty() || !dpi.empty(); }
 };
 
 extern arguments options;
