@@ -38,5 +38,6 @@ int main(int argc, char** argv)
            word(style, styles, 4), word(order, orders, 6));
     FcPatternDestroy(pattern);
     XCloseDisplay(display);
+    FcFini();  /* fontconfig's configuration, loaded by the substitution */
     return 0;
 }
