@@ -52,7 +52,8 @@ Outcome plan_gtk3(const SwitchRequest& request, XRefresh& display, SwitchPlan& p
                                                                     ", which is gone; nothing changed"));
         auto xsettings = [&plan](std::string text) {
             for (const XSettingPick& setting : plan.settings)
-                text = with_xsetting(text, setting.name, xsettings_string(setting.value));
+                text = with_xsetting(text, setting.name,
+                                     setting.integer ? setting.value : xsettings_string(setting.value));
             return text;
         };
         if (!carry(outcome, plan_file(manager.config, xsettings, plan)))

@@ -60,6 +60,18 @@ void end_if_output_failed()
     }
 }
 
+// The one font setting that the command line picks.
+bool switch_font_setting()
+{
+    if (!options.font_size.empty())
+        return switch_pick(PickKind::font_size, options.font_size);
+    if (!options.antialias.empty())
+        return switch_pick(PickKind::antialias, options.antialias);
+    if (!options.hinting.empty())
+        return switch_pick(PickKind::hinting, options.hinting);
+    return switch_pick(PickKind::dpi, options.dpi);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -84,10 +96,11 @@ int main(int argc, char** argv)
     std::unique_ptr<Menu> menu;
     if (options.scheme)
         status = switch_pick(PickKind::scheme, scheme_name(*options.scheme), *options.scheme) ? 0 : 1;
-    else if (options.font_pick() || (options.fonts && !listing)) {
-        say("tintswap: font picks are not built yet");
-        status = 1;
-    } else if (options.fonts) {
+    else if (options.font_pick())
+        status = switch_font_setting() ? 0 : 1;
+    else if (options.fonts && !listing)
+        status = switch_pick(PickKind::font_family, options.theme_name) ? 0 : 1;
+    else if (options.fonts) {
         // Its reason is a whole sentence: the families not found, or not written.
         if (const Result<void> listed = list_fonts(pekwm, menu); !listed) {
             say("tintswap: " + listed.reason());

@@ -3,6 +3,7 @@
 #include "look_record.hpp"
 
 #include <sys/stat.h>
+#include <utility>
 
 #include "desktop_settings.hpp"
 #include "fspath.hpp"
@@ -29,6 +30,13 @@ void take(const std::string& text, const char* key, std::string& value)
         value = std::move(held);
 }
 
+// The record's keys of the fonts.
+const std::pair<const char*, std::string FontLook::*> kFontKeys[] = {{"font-family", &FontLook::family},
+                                                                     {"font-size", &FontLook::size},
+                                                                     {"font-antialias", &FontLook::antialias},
+                                                                     {"font-hinting", &FontLook::hinting},
+                                                                     {"font-dpi", &FontLook::dpi}};
+
 } // namespace
 
 std::string look_record_path()
@@ -47,6 +55,8 @@ bool read_look_record(CurrentLook& look)
     take(text, "icon-theme", look.iconTheme);
     take(text, "cursor-theme", look.cursorTheme);
     parse_scheme(key_file_setting(text, kGroup, "scheme"), look.scheme);
+    for (const auto& [key, member] : kFontKeys)
+        take(text, key, look.fonts.*member);
     return true;
 }
 
@@ -65,6 +75,10 @@ Result<void> write_look_record(const CurrentLook& look)
             text += std::string(key) + "=" + key_file_value(*value) + "\n";
     }
     text += std::string("scheme=") + scheme_name(look.scheme) + "\n";
+    for (const auto& [key, member] : kFontKeys) {
+        if (!(look.fonts.*member).empty())
+            text += std::string(key) + "=" + key_file_value(look.fonts.*member) + "\n";
+    }
     return replace_file(path, text);
 }
 

@@ -2,6 +2,7 @@
 // Copyright (C) 2026 The quillfold developers
 #include "look_themes.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -9,6 +10,8 @@
 #include <unistd.h>
 
 #include "desktop_settings.hpp"
+#include "font_names.hpp"
+#include "font_words.hpp"
 #include "fspath.hpp"
 #include "helpers.hpp"
 #include "look_record.hpp"
@@ -104,6 +107,32 @@ std::string default_cursor_theme()
     return inherits.substr(0, inherits.find(','));
 }
 
+// The words of the rendering in GTK 3's settings.ini: gtk-xft-antialias
+// and gtk-xft-rgba, gtk-xft-hinting and gtk-xft-hintstyle, gtk-xft-dpi
+// (1024ths); "" where they name none.
+void rendering_of_files(FontLook& fonts)
+{
+    auto setting = [](const char* key) { return gtk_ini_setting(HomePath, key); };
+    const std::string antialias = setting("gtk-xft-antialias"), rgba = setting("gtk-xft-rgba");
+    if (antialias == "0")
+        fonts.antialias = "none";
+    else if (rgba == "rgb" || rgba == "bgr" || rgba == "vrgb" || rgba == "vbgr")
+        fonts.antialias = rgba;
+    else if (antialias == "1")
+        fonts.antialias = "gray";
+    const std::string hinting = setting("gtk-xft-hinting"), style = setting("gtk-xft-hintstyle");
+    if (hinting == "0")
+        fonts.hinting = "none";
+    else if (style.rfind("hint", 0) == 0 && hinting_word(style.substr(4)))
+        fonts.hinting = style.substr(4);
+    const std::string dpi = setting("gtk-xft-dpi");
+    if (!dpi.empty() && dpi.find_first_not_of("0123456789") == std::string::npos) {
+        const std::string dots = std::to_string((std::atol(dpi.c_str()) + 512) / 1024);
+        if (dpi_word(dots))
+            fonts.dpi = dots;
+    }
+}
+
 } // namespace
 
 CurrentLook current_look()
@@ -134,6 +163,8 @@ CurrentLook look_of_files()
     else if (dark == "false" || dark == "0")
         look.scheme = Scheme::light;
     look.pickedTheme = look.gtkTheme;
+    split_font_name(gtk_setting(HomePath, "gtk-font-name"), look.fonts.family, look.fonts.size);
+    rendering_of_files(look.fonts);
     return look;
 }
 

@@ -309,7 +309,23 @@ std::string mate_key(const XSettingPick& setting)
 {
     if (setting.name == "Gtk/CursorThemeName")
         return "org.mate.peripherals-mouse cursor-theme";
+    if (setting.name == "Xft/DPI")
+        return "org.mate.font-rendering dpi";
+    if (setting.gsettingsKey.rfind("font-", 0) == 0 && setting.gsettingsKey != "font-name")
+        return "org.mate.font-rendering " + setting.gsettingsKey.substr(5);
     return "org.mate.interface " + setting.gsettingsKey;
+}
+
+// The value that GNOME's and MATE's daemons take for the setting.
+std::string gsettings_value(const XSettingPick& setting)
+{
+    return setting.gsettingsValue.empty() ? setting.value : setting.gsettingsValue;
+}
+
+// The dots an inch of an Xft/DPI value (1024ths).
+std::string dots_an_inch(const XSettingPick& setting)
+{
+    return std::to_string(std::atol(setting.value.c_str()) / 1024);
 }
 
 // The desktop's own way to switch the settings of `manager`.
@@ -317,14 +333,17 @@ std::string desktop_way(const OtherManager& manager, const std::vector<XSettingP
 {
     std::string way;
     for (const XSettingPick& setting : settings) {
+        if (manager.program == "mate-settings-daemon" && setting.gsettingsKey.empty())
+            continue;  // published from another key
         way += way.empty() ? "" : "; ";
         if (manager.program == "mate-settings-daemon") {
-            way += "gsettings set " + mate_key(setting) + " " + shell_quote(setting.value);
+            way += "gsettings set " + mate_key(setting) + " " +
+                   shell_quote(setting.name == "Xft/DPI" ? dots_an_inch(setting) : gsettings_value(setting));
         } else if (manager.program == "lxsession") {
             std::string config;
             if (!process_env(manager.pid, "XDG_CONFIG_HOME", config) || config.empty() || config.front() != '/')
                 config = path_join(manager.home.empty() ? "~" : manager.home, ".config");
-            way += "s" + setting.name + "=" + setting.value + " in the [GTK] group of " +
+            way += (setting.integer ? "i" : "s") + setting.name + "=" + setting.value + " in the [GTK] group of " +
                    path_join(config, "lxsession/" + lxsession_profile(manager.pid) + "/desktop.conf");
         } else {
             way += "'" + setting.value + "' as " + setting.what;
@@ -342,8 +361,13 @@ std::string desktop_way(const OtherManager& manager, const std::vector<XSettingP
 std::string settings_words(const std::vector<XSettingPick>& settings)
 {
     std::string whats;
-    for (const XSettingPick& setting : settings)
-        whats += (whats.empty() ? "" : " and ") + setting.what;
+    for (std::size_t i = 0; i < settings.size(); ++i) {
+        bool said = false;  // two settings of one pick (Xft/Antialias, Xft/RGBA) have one word
+        for (std::size_t j = 0; j < i; ++j)
+            said = said || settings[j].what == settings[i].what;
+        if (!said)
+            whats += (whats.empty() ? "" : " and ") + settings[i].what;
+    }
     return whats;
 }
 
@@ -373,18 +397,32 @@ Result<void> tell_settings(const SettingsManager& manager, const std::vector<XSe
                                          std::strerror(errno));
         return {};
     case SettingsManager::Kind::pekwm_sys:
-        for (const XSettingPick& setting : settings)
-            commands.push_back({manager.command, "Sys XSet " + setting.name + " " + pekwm_word(setting.value)});
+        for (const XSettingPick& setting : settings) {
+            // Sys Dpi also sets Xft.dpi, and keeps the DPI for pekwm_sys's own.
+            if (setting.name == "Xft/DPI")
+                commands.push_back({manager.command, "Sys Dpi " + dots_an_inch(setting)});
+            else
+                commands.push_back({manager.command, (setting.integer ? "Sys XSetInt " : "Sys XSet ") + setting.name +
+                                                         " " + pekwm_word(setting.value)});
+        }
         commands.push_back({manager.command, "Sys XSave"});
         break;
     case SettingsManager::Kind::xfsettingsd:
-        for (const XSettingPick& setting : settings)
-            commands.push_back({manager.command, "-c", "xsettings", "-p", "/" + setting.name, "-s", setting.value});
+        for (const XSettingPick& setting : settings) {
+            const std::string value = setting.xfconfValue.empty() ? setting.value : setting.xfconfValue;
+            if (setting.integer)  // made where it is not there (its Xft/DPI comes empty)
+                commands.push_back({manager.command, "-c", "xsettings", "-p", "/" + setting.name, "-n", "-t", "int",
+                                    "-s", value});
+            else
+                commands.push_back({manager.command, "-c", "xsettings", "-p", "/" + setting.name, "-s", value});
+        }
         break;
     case SettingsManager::Kind::gnome:
-        for (const XSettingPick& setting : settings)
-            commands.push_back({manager.command, "set", "org.gnome.desktop.interface", setting.gsettingsKey,
-                                setting.value});
+        for (const XSettingPick& setting : settings) {
+            if (!setting.gsettingsKey.empty())
+                commands.push_back({manager.command, "set", "org.gnome.desktop.interface", setting.gsettingsKey,
+                                    gsettings_value(setting)});
+        }
         break;
     }
     for (const auto& argv : commands) {
@@ -399,11 +437,11 @@ Result<void> tell_settings(const SettingsManager& manager, const std::vector<XSe
 
 namespace {
 
-// The line of a string setting that pekwm_sys saves: its value quoted
-// as xsettingsd's, after the type letter s.
+// The line of a setting that pekwm_sys saves: its value quoted as
+// xsettingsd's, after the type letter (s, i).
 std::string saved_line(const XSettingPick& setting)
 {
-    return "\t\"" + setting.name + "\" = " + xsettings_string("s" + setting.value) + "\n";
+    return "\t\"" + setting.name + "\" = " + xsettings_string((setting.integer ? "i" : "s") + setting.value) + "\n";
 }
 
 } // namespace

@@ -52,13 +52,18 @@ std::string describe(const SettingsManager& manager);
 // argv[0], else of the file it runs, else its 15-byte command name.
 std::string program_name(pid_t pid);
 
-// A string setting that the managers publish, and the key of GNOME's
-// org.gnome.desktop.interface that holds it for gsd-xsettings.
+// A setting that the managers publish, a string or an integer, and the key
+// of GNOME's org.gnome.desktop.interface that holds it for gsd-xsettings.
 struct XSettingPick {
-    std::string name;          // Net/ThemeName, Net/IconThemeName, Gtk/CursorThemeName
-    std::string value;
-    std::string gsettingsKey;  // gtk-theme, icon-theme, cursor-theme
+    std::string name;          // Net/ThemeName, Net/IconThemeName, Gtk/CursorThemeName, Xft/DPI...
+    std::string value;         // a string's text; an integer's number, in decimal
+    std::string gsettingsKey;  // gtk-theme, icon-theme, font-hinting...; "" when gsd-xsettings publishes it
+                               // from another key
     std::string what;          // "the theme", for messages
+    bool integer = false;      // an integer setting (Xft/DPI, Xft/Antialias, Xft/Hinting)
+    std::string gsettingsValue{};  // the key's value in GSettings' own words, when not `value` (grayscale,
+                                 // text-scaling-factor's 1.25, a font name in GVariant's quotes)
+    std::string xfconfValue{};     // xfsettingsd's, when not `value`: its Xft/DPI is in dots an inch
 };
 
 // The settings' words for messages: "the theme", "the icon theme and ...".

@@ -9,6 +9,7 @@
 #include "gtk_options.hpp"
 #include "look_record.hpp"
 #include "say.hpp"
+#include "set_fonts.hpp"
 #include "set_look.hpp"
 #include "set_scheme.hpp"
 #include "set_theme.hpp"
@@ -21,6 +22,7 @@ constexpr KindStep kNoTelling[] = {nullptr};
 constexpr KindStep kCursorTelling[] = {tell_cursors, nullptr};
 // libadwaita's words are said before PekWM is told.
 constexpr KindStep kSchemeTelling[] = {tell_libadwaita, tell_pekwm_variant, nullptr};
+constexpr KindStep kFontTelling[] = {tell_font_resources, nullptr};
 
 // The kinds of pick, and what each gives the switch: a row for each, in
 // the order of PickKind.
@@ -30,6 +32,11 @@ constexpr SwitchKind kSwitchKinds[] = {
     {PickKind::icons, "icons", true, nullptr, nullptr, check_look_theme, plan_look, kNoTelling},
     {PickKind::cursors, "cursors", true, nullptr, nullptr, check_look_theme, plan_look, kCursorTelling},
     {PickKind::scheme, "scheme", true, nullptr, nullptr, nullptr, plan_scheme, kSchemeTelling},
+    {PickKind::font_family, "font-family", true, nullptr, nullptr, check_font_pick, plan_font_pick, kFontTelling},
+    {PickKind::font_size, "font-size", true, nullptr, nullptr, check_font_pick, plan_font_pick, kFontTelling},
+    {PickKind::antialias, "antialias", true, nullptr, nullptr, check_font_pick, plan_font_pick, kFontTelling},
+    {PickKind::hinting, "hinting", true, nullptr, nullptr, check_font_pick, plan_font_pick, kFontTelling},
+    {PickKind::dpi, "dpi", true, nullptr, nullptr, check_font_pick, plan_font_pick, kFontTelling},
 };
 
 constexpr bool every_kind_in_order()
@@ -39,7 +46,7 @@ constexpr bool every_kind_in_order()
         if (static_cast<std::size_t>(row.kind) != i++)
             return false;
     }
-    return i == static_cast<std::size_t>(PickKind::scheme) + 1;
+    return i == static_cast<std::size_t>(PickKind::dpi) + 1;
 }
 static_assert(every_kind_in_order(), "a row for each kind of pick, in the order of PickKind");
 
@@ -65,6 +72,8 @@ CurrentLook intended_look(const SwitchRequest& request, const SwitchPlan& plan)
         look.pickedTheme = plan.pickedTheme;
     if (request.kind == PickKind::theme || (request.kind == PickKind::scheme && !plan.settings.empty()))
         look.gtkTheme = plan.theme;
+    if (plan.fonts)
+        look.fonts = *plan.fonts;
     return look;
 }
 

@@ -43,7 +43,8 @@ bool all_published(XRefresh& display, const SettingsManager& manager, const Swit
 {
     for (int screen : manager.screens) {
         for (const XSettingPick& setting : plan.settings) {
-            if (!published(display, screen, setting.name, setting.value, 0.5, process_alive, manager.pid)) {
+            if (!published(display, screen, setting.name, setting.value, 0.5, process_alive, manager.pid,
+                           setting.integer)) {
                 failed = screen;
                 missing = &setting;
                 return false;

@@ -18,14 +18,14 @@
 
 class XRefresh;
 
-// The kinds of pick that a switch makes; scheme last (the table of kinds
-// in switch_pick.cpp is checked to hold a row for each up to it).
-enum class PickKind { theme, icons, cursors, scheme };
+// The kinds of pick that a switch makes; dpi last (the table of kinds in
+// switch_pick.cpp is checked to hold a row for each up to it).
+enum class PickKind { theme, icons, cursors, scheme, font_family, font_size, antialias, hinting, dpi };
 
 // What a switch is asked to do, as the command line says it.
 struct SwitchRequest {
     PickKind kind = PickKind::theme;
-    std::string pick;    // the theme's name; for a scheme dark, light or default
+    std::string pick;    // the theme's name; for a scheme dark, light or default; a font pick's value
     Scheme scheme = Scheme::default_;  // a scheme's pick, as read from the command line
     bool gtk3 = false;   // GTK 3 and 4 too (--gtk3, or a kind that they always follow)
     bool debug = false;  // --debug: the steps traced on standard error
@@ -51,6 +51,8 @@ struct SwitchPlan {
     std::vector<Planned> files;   // in the order they are written
     ManagerSurvey survey;         // GTK 3 and 4: the managers to tell
     bool surveyed = false;        // survey found already
+    std::optional<FontLook> fonts;  // the look's fonts as a font pick leaves them
+    std::vector<std::pair<std::string, std::string>> resources;  // the display's X resources that the kind sets
     std::string closing;          // a kind's last words, said when the switch is done
     std::vector<std::string> unreached;  // what the switch does not reach, and how to: said last
 };

@@ -3,6 +3,7 @@
 #include "xsettings_view.hpp"
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 #include <unistd.h>
@@ -110,10 +111,11 @@ pid_t net_wm_pid(Display* display, Window window)
     return static_cast<pid_t>(value);
 }
 
-// The string setting `setting` (Net/ThemeName...) in the XSETTINGS data of
-// a manager (its byte order first; then a serial, a count, and each
-// setting: type, name, serial, value).
-bool string_setting_in(const std::string& bytes, const std::string& setting, std::string& value)
+// The setting `setting` (Net/ThemeName...) in the XSETTINGS data of a
+// manager (its byte order first; then a serial, a count, and each setting:
+// type, name, serial, value): a string's text, an integer's number in
+// decimal, when it is of that type (`integer`).
+bool setting_in(const std::string& bytes, const std::string& setting, bool integer, std::string& value)
 {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned long size = bytes.size();
@@ -137,6 +139,10 @@ bool string_setting_in(const std::string& bytes, const std::string& setting, std
         std::string name(reinterpret_cast<const char*>(data + at + 4), nameLength);
         at += 4 + padded(nameLength) + 4;  // the name, then the serial of its last change
         if (type == 0) {
+            if (name == setting && integer && at + 4 <= size) {
+                value = std::to_string(static_cast<std::int32_t>(card32(at)));
+                return true;
+            }
             at += 4;
         } else if (type == 2) {
             at += 8;
@@ -146,7 +152,7 @@ bool string_setting_in(const std::string& bytes, const std::string& setting, std
             const unsigned long length = card32(at);
             if (at + 4 + length > size)
                 return false;
-            if (name == setting) {
+            if (name == setting && !integer) {
                 value.assign(reinterpret_cast<const char*>(data + at + 4), length);
                 return true;
             }
@@ -202,16 +208,17 @@ bool published_theme(XRefresh& display, unsigned long window, std::string& name)
     return published_string(display, window, "Net/ThemeName", name);
 }
 
-bool published_string(XRefresh& connection, unsigned long window, const std::string& setting, std::string& value)
+bool published_string(XRefresh& connection, unsigned long window, const std::string& setting, std::string& value,
+                      bool integer)
 {
     Display* display = display_of(connection);
     std::string data;
     return property_bytes(display, window, XInternAtom(display, "_XSETTINGS_SETTINGS", False), data) &&
-           string_setting_in(data, setting, value);
+           setting_in(data, setting, integer, value);
 }
 
 bool published(XRefresh& display, int screen, const std::string& setting, const std::string& name, double seconds,
-               bool (*alive)(pid_t), pid_t pid)
+               bool (*alive)(pid_t), pid_t pid, bool integer)
 {
     const unsigned long manager = settings_owner(display, screen);
     if (manager == 0)
@@ -220,7 +227,7 @@ bool published(XRefresh& display, int screen, const std::string& setting, const 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         std::string value;
-        if (published_string(display, manager, setting, value) && value == name)
+        if (published_string(display, manager, setting, value, integer) && value == name)
             return true;
         if (std::chrono::steady_clock::now() > deadline || settings_owner(display, screen) != manager || !alive(pid))
             return false;

@@ -26,13 +26,15 @@ std::vector<unsigned long> other_settings_windows(XRefresh& display, int screen,
 
 // Net/ThemeName in the XSETTINGS data of `window`, and whether it has one.
 bool published_theme(XRefresh& display, unsigned long window, std::string& name);
-// The same for any string setting (Net/IconThemeName...).
-bool published_string(XRefresh& display, unsigned long window, const std::string& setting, std::string& value);
+// The same for any string setting (Net/IconThemeName...); with `integer`,
+// for an integer setting (Xft/DPI), its number in decimal.
+bool published_string(XRefresh& display, unsigned long window, const std::string& setting, std::string& value,
+                      bool integer = false);
 
 // Waits (up to `seconds`) until the manager that owns the screen's
 // selection publishes the string setting `setting` (Net/ThemeName...) as
-// `name`: true then. False when it does not by then, or sooner when the
+// `name` (with `integer`, the integer setting as that number): true then. False when it does not by then, or sooner when the
 // selection changes hands or `alive` says the manager is gone. Wakes the
 // manager first (XRefresh::wake).
 bool published(XRefresh& display, int screen, const std::string& setting, const std::string& name, double seconds,
-               bool (*alive)(pid_t), pid_t pid);
+               bool (*alive)(pid_t), pid_t pid, bool integer = false);
