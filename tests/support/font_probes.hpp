@@ -22,9 +22,10 @@
 using FontReport = std::map<std::string, std::string>;
 using Environment = std::map<std::string, std::optional<std::string>>;
 
-// The name=value fields of a probe's line after its first word.
-inline FontReport parse_font_report(const std::string& line)
+// The name=value fields of a probe's (first) line after its first word.
+inline FontReport parse_font_report(const std::string& text)
 {
+    const std::string line = text.substr(0, text.find('\n'));
     FontReport report;
     std::size_t at = line.find('\t');
     while (at != std::string::npos) {
