@@ -153,8 +153,9 @@ TEST_F(FontPicks, NewProgramsTakeEachPickWithoutAManager)
     pickInTurn(false);
 }
 
-// A Qt 5 program under qt5ct takes the family and size from the [Fonts]
-// that a pick writes, the fixed font and the other keys kept.
+// Qt 5 programs under qt5ct, running and newly started, take the family
+// and size from the [Fonts] that a pick writes, the fixed font and the
+// other keys kept.
 TEST_F(FontPicks, Qt5ctGivesQtProgramsThePickedFont)
 {
     if (std::string(QT5_FONT_PROBE_BIN).empty())
@@ -164,6 +165,10 @@ TEST_F(FontPicks, Qt5ctGivesQtProgramsThePickedFont)
     std::filesystem::create_directories(config + "/qt5ct");
     std::ofstream(conf) << "[Appearance]\nstyle=Fusion\n\n[Fonts]\nfixed=\"Monospace,9,-1,5,50,0,0,0,0,0\"\n"
                            "general=\"DejaVu Sans,10,-1,5,50,0,0,0,0,0\"\n";
+    auto running = qt5_program(env, x.display());
+    ASSERT_NE(running->waitForLine([](const std::string& l) { return l.rfind("qt\t", 0) == 0; },
+                                   std::chrono::seconds(20)),
+              "");
     for (const auto& [args, family, size] :
          std::vector<std::tuple<std::vector<std::string>, std::string, std::string>>{
              {{"--fonts", "-s", "DejaVu Serif"}, "DejaVu Serif", "10"},
@@ -173,7 +178,11 @@ TEST_F(FontPicks, Qt5ctGivesQtProgramsThePickedFont)
         ASSERT_EQ(r.status, 0) << r.err;
         const FontReport said = qt5_fonts(env, x.display());
         EXPECT_TRUE(reports(said, {{"family", family}, {"size", size}}))
-            << "after " << command_line(args) << " Qt says " << describe(said);
+            << "after " << command_line(args) << " a new Qt program says " << describe(said);
+        const std::string line = "qt\tfamily=" + family + "\tsize=" + size;
+        // qt5ct reads its file again a few seconds after it changes.
+        EXPECT_EQ(running->waitForLine([&](const std::string& l) { return l == line; }, std::chrono::seconds(30)), line)
+            << "after " << command_line(args) << " a running Qt program says " << running->lines().back();
         const std::string text = read_file(conf);
         EXPECT_NE(text.find("fixed=\"Monospace,9,-1,5,50,0,0,0,0,0\"\n"), std::string::npos) << text;
         EXPECT_NE(text.find("[Appearance]\nstyle=Fusion\n"), std::string::npos) << text;

@@ -162,15 +162,22 @@ inline FontReport xft_fonts(const Environment& env, const std::string& display, 
     return parse_font_report(run(argv, probe_options(env, display)).out);
 }
 
-// The application font ("family", "size") of a Qt 5 program under qt5ct.
-inline FontReport qt5_fonts(const Environment& env, const std::string& display)
+// A Qt 5 program under qt5ct, which says its application font ("qt\tfamily=
+// Sans\tsize=10") at start and at each change.
+inline std::unique_ptr<Background> qt5_program(const Environment& env, const std::string& display)
 {
     RunOptions options = probe_options(env, display);
     options.env["QT_QPA_PLATFORMTHEME"] = "qt5ct";
     options.env["QT_QPA_PLATFORM"] = "xcb";
-    Background qt({QT5_FONT_PROBE_BIN}, options);
-    return parse_font_report(qt.waitForLine([](const std::string& l) { return l.rfind("qt\t", 0) == 0; },
-                                            std::chrono::seconds(20)));
+    return std::make_unique<Background>(std::vector<std::string>{QT5_FONT_PROBE_BIN}, options);
+}
+
+// The application font ("family", "size") of a newly started Qt 5 program.
+inline FontReport qt5_fonts(const Environment& env, const std::string& display)
+{
+    auto qt = qt5_program(env, display);
+    return parse_font_report(qt->waitForLine([](const std::string& l) { return l.rfind("qt\t", 0) == 0; },
+                                             std::chrono::seconds(20)));
 }
 
 // Puts in `folder` a copy of DejaVu Sans whose family is `family`, so
