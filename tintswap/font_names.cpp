@@ -65,7 +65,14 @@ void split_font_name(const std::string& name, std::string& family, std::string& 
     const std::string whole = trimmed(name);
     const std::string last = last_word(whole);
     size = last != whole && font_size_word(last) ? last : "";
-    std::string rest = size.empty() ? whole : trimmed(whole.substr(0, whole.size() - last.size()));
+    std::string rest = size.empty() ? whole : whole.substr(0, whole.size() - last.size());
+    // As Pango reads it: a list of families before a ',', else the style
+    // words at the end are no part of the family.
+    if (rest.find(',') == std::string::npos) {
+        rest = trimmed(rest);
+        while (last_word(rest) != rest && pango_style_word(last_word(rest)))
+            rest = trimmed(rest.substr(0, rest.size() - last_word(rest).size()));
+    }
     family = trimmed(rest.substr(0, rest.find(',')));
 }
 

@@ -11,9 +11,9 @@
 // reads back as exactly that family and size.
 std::string pango_font_name(const std::string& family, const std::string& size);
 
-// A font name as GTK's settings hold one, taken apart: the family (its
-// list's first, its style words kept) and the size in points when its
-// last word is one ("" when not).
+// A font name as GTK's settings hold one, taken apart as Pango reads it:
+// the family (its list's first; style words such as Bold are no part of
+// it) and the size in points when its last word is one ("" when not).
 void split_font_name(const std::string& name, std::string& family, std::string& size);
 
 // Why the family cannot be picked: a name that holds what the settings
