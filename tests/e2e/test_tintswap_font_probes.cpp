@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,10 +27,12 @@ struct FontCase {
     std::vector<std::string> resources;  // "Xft.rgba:\trgb"
 };
 
-// Picks in turn, each keeping what the ones before set.
-const std::vector<FontCase>& font_cases()
+// Picks in turn, each keeping what the ones before set; `screen`, the
+// screen's own DPI.
+std::vector<FontCase> font_cases(int screen)
 {
-    static const std::vector<FontCase> cases = {
+    const std::string dpi = std::to_string(screen);
+    return {
         {{"--fonts", "-s", "DejaVu Serif"}, {{"family", "DejaVu Serif"}}, {}, {}},
         {{"--font-size=13"}, {{"family", "DejaVu Serif"}, {"size", "13"}}, {}, {}},
         {{"--font-size=10.5"}, {{"size", "10.5"}}, {}, {}},
@@ -49,8 +52,23 @@ const std::vector<FontCase>& font_cases()
         {{"--dpi=120"}, {{"dpi", "122880"}}, {{"dpi", "120"}}, {"Xft.dpi:\t120"}},
         {{"--dpi=192"}, {{"dpi", "196608"}, {"family", "DejaVu Serif"}, {"size", "10.5"}}, {{"dpi", "192"}},
          {"Xft.dpi:\t192"}},
+        {{"--dpi=screen"}, {{"dpi", std::to_string(screen * 1024)}}, {{"dpi", dpi}}, {"Xft.dpi:\t" + dpi}},
     };
-    return cases;
+}
+
+// The first screen's DPI from its size in pixels and millimetres, as
+// xdpyinfo says them, to the nearest whole number.
+int screen_dpi(const std::string& display)
+{
+    RunOptions options;
+    options.env["DISPLAY"] = display;
+    const std::string out = run({"xdpyinfo"}, options).out;
+    const std::size_t at = out.find("dimensions:");
+    int width = 0, height = 0, mm = 0;
+    if (at == std::string::npos || std::sscanf(out.c_str() + at, "dimensions: %dx%d pixels (%dx", &width, &height, &mm) != 3 ||
+        mm <= 0)
+        return 0;
+    return static_cast<int>(width * 25.4 / mm + 0.5);
 }
 
 // Families that Pango would cut short in "FAMILY SIZE": a style, weight,
@@ -116,7 +134,9 @@ protected:
         for (const FontToolkit& toolkit : toolkits)
             running.push_back(std::make_unique<FontProbe>(toolkit, env, x.display()));
         FontReport gtk, xft;
-        for (const FontCase& pick : font_cases()) {
+        const int screen = screen_dpi(x.display());
+        ASSERT_GT(screen, 0) << "xdpyinfo (x11-utils) gives no size of the screen";
+        for (const FontCase& pick : font_cases(screen)) {
             const std::string named = command_line(pick.args);
             const RunResult r = tintswap(pick.args);
             ASSERT_EQ(r.status, 0) << named << ": " << r.err;
