@@ -112,7 +112,7 @@ int main(void)
     snprintf(path, sizeof path, "%s/.icons", home());
     icon_themes(path, 1);
     each_data_dir("icons", icon_themes, 1);
-    fputs("}\nSubmenu = \"Dark or light\" {\n}\n", stdout);
+    fputs("}\nSubmenu = \"Dark or light\" {\n}\nSubmenu = \"Fonts\" {\n}\n", stdout);
     snprintf(path, sizeof path, "%s/.themes", home());
     gtk_themes(path);
     each_data_dir("themes", gtk_list, 0);

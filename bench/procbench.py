@@ -137,9 +137,9 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs of each command")
     parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
-    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,recent",
+    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,fonts,picks,recent",
                         help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons, look, "
-                             "recent, paired (with --against)")
+                             "fonts, picks (Xvfb and xsettingsd), recent, paired (with --against)")
     parser.add_argument("--against", default=None,
                         help="another quillfold binary (an older build): the group 'paired' runs the two in turn "
                              "and gives the median of the pairs' ratios")
@@ -184,6 +184,10 @@ def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
     if "look" in only:
         look_menus(work, env, runs, tintswap, f"{os.path.dirname(theme_floor)}/look_list_floor",
                    [10] if args.small else [10, 1000])
+    if "fonts" in only:
+        font_menus(work, env, runs, tintswap)
+    if "picks" in only:
+        font_picks(work, env, runs, tintswap)
     if "icons" in only:
         type_icons(work, env, runs, quillfold, floor, flat_sizes[0] if args.small else 100000)
         cold_lookups(work, env, runs, quillfold)
@@ -581,6 +585,81 @@ def look_menus(work, env, runs, tintswap, floor, counts):
         report(f"tintswap --look with {count} themes of each kind", results, "look_list_floor",
                [("tintswap --look", 2.0 if count <= 10 else 1.3)])
         shutil.rmtree(home)
+
+
+def font_menus(work, env, runs, tintswap):
+    """tintswap --fonts against fontconfig's own fc-list : family, both over
+    the fonts and fontconfig of this machine (its caches made first, by
+    fc-list). No X display: listing needs none."""
+    if shutil.which("fc-list") is None:
+        print("\n## tintswap --fonts: skipped, fc-list (fontconfig) is not installed")
+        return
+    fenv = dict(env, HOME=f"{work}/fonts-home")
+    os.makedirs(fenv["HOME"], exist_ok=True)
+    fenv.pop("DISPLAY", None)
+    subprocess.run(["fc-list", ":", "family"], env=fenv, stdout=subprocess.DEVNULL, check=True)
+    families = subprocess.run([tintswap, "--fonts", "--no-menu"], env=fenv, stdout=subprocess.PIPE,
+                              check=True).stdout.count(b"\n")
+    results = measure({"fc-list : family": [["fc-list", ":", "family"]], "tintswap --fonts": [[tintswap, "--fonts"]],
+                       "tintswap --fonts --no-menu": [[tintswap, "--fonts", "--no-menu"]]}, runs * 5, fenv)
+    report(f"tintswap --fonts, {families} families", results, "fc-list : family",
+           [("tintswap --fonts", 1.0), ("tintswap --fonts --no-menu", 1.0)])
+
+
+def font_picks(work, env, runs, tintswap):
+    """Each font pick against a theme pick, under the same settings manager
+    (xsettingsd, on an Xvfb of its own): a measurement is two picks, there
+    and back, so that each one changes what it sets."""
+    if shutil.which("Xvfb") is None or shutil.which("xsettingsd") is None:
+        print("\n## font picks: skipped, Xvfb and xsettingsd are needed")
+        return
+    home = f"{work}/picks-home"
+    for name in ("Alpha", "Beta"):
+        os.makedirs(f"{home}/.themes/{name}/gtk-2.0")
+        os.makedirs(f"{home}/.themes/{name}/gtk-3.0")
+        touch(f"{home}/.themes/{name}/gtk-2.0/gtkrc")
+        touch(f"{home}/.themes/{name}/gtk-3.0/gtk.css")
+    with open(f"{home}/.xsettingsd", "w") as f:
+        f.write("Net/ThemeName \"Alpha\"\n")
+    os.makedirs(f"{work}/picks-runtime", mode=0o700)
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp"], pass_fds=[write_end],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    display = ":" + os.read(read_end, 64).decode().strip()
+    os.close(read_end)
+    penv = dict(env, HOME=home, DISPLAY=display, XDG_CONFIG_HOME=f"{home}/.config",
+                XDG_RUNTIME_DIR=f"{work}/picks-runtime", XDG_STATE_HOME=f"{home}/.local/state",
+                DBUS_SESSION_BUS_ADDRESS="disabled:", GTK_DATA_PREFIX=f"{work}/empty-share")
+    for name in ("XDG_DATA_HOME", "GTK2_RC_FILES", "QT_QPA_PLATFORMTHEME", "GSETTINGS_BACKEND"):
+        penv.pop(name, None)
+    os.makedirs(penv["GTK_DATA_PREFIX"], exist_ok=True)
+    manager = subprocess.Popen(["xsettingsd"], env=penv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        for _ in range(500):
+            if b"Net/ThemeName" in subprocess.run(["dump_xsettings"], env=penv, stdout=subprocess.PIPE,
+                                                  stderr=subprocess.DEVNULL).stdout:
+                break
+            time.sleep(0.02)
+        families = subprocess.run([tintswap, "--fonts", "--no-menu"], env=penv, stdout=subprocess.PIPE,
+                                  check=True).stdout.decode().splitlines()[:2]
+        commands = {"theme picks (--gtk3 -s)": [[tintswap, "--gtk3", "-s", "Beta"], [tintswap, "--gtk3", "-s", "Alpha"]],
+                    "family picks (--fonts -s)": [[tintswap, "--fonts", "-s", f] for f in reversed(families)],
+                    "size picks (--font-size)": [[tintswap, "--font-size=12"], [tintswap, "--font-size=10"]],
+                    "smoothing picks (--antialias)": [[tintswap, "--antialias=rgb"], [tintswap, "--antialias=gray"]],
+                    "hinting picks (--hinting)": [[tintswap, "--hinting=full"], [tintswap, "--hinting=slight"]],
+                    "DPI picks (--dpi)": [[tintswap, "--dpi=120"], [tintswap, "--dpi=96"]]}
+        for sequence in commands.values():  # each pick works here, once before the timing
+            for argv in sequence:
+                subprocess.run(argv, env=penv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        results = measure(commands, runs * 2, penv)
+        report("font picks against theme picks, under xsettingsd", results, "theme picks (--gtk3 -s)",
+               [(label, 1.1) for label in commands if label != "theme picks (--gtk3 -s)"])
+    finally:
+        manager.terminate()
+        manager.wait()
+        xvfb.terminate()
+        xvfb.wait()
 
 
 def xbel_bookmark(uri, stamp):

@@ -1,9 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-2.0-or-later
 # Copyright (C) 2026 The quillfold developers
-# Makes docs/quillfold-menu.png, docs/quillfold-type-icons.png and
-# docs/tintswap-look.png: the built programs in a real PekWM on Xvfb, over a
-# small sample home. Needs xvfb, pekwm, xdotool, imagemagick,
+# Makes docs/quillfold-menu.png, docs/quillfold-type-icons.png,
+# docs/tintswap-look.png and docs/tintswap-look-fonts.png: the built programs
+# in a real PekWM on Xvfb, over a small sample home. Needs xvfb, pekwm, xdotool, imagemagick,
 # papirus-icon-theme, dmz-cursor-theme and librsvg2-bin.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +15,7 @@ trap 'kill $wm $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 home="$work/home/you"
 mkdir -p "$home/.pekwm" "$home/Documents/Music/Albums" "$home/Documents/Photos/2026" "$home/Documents/Letters"
 mkdir -p "$home/.config/gtk-3.0"
-printf '[Settings]\ngtk-icon-theme-name=Papirus\ngtk-cursor-theme-name=DMZ-White\n' > "$home/.config/gtk-3.0/settings.ini"
+printf '[Settings]\ngtk-icon-theme-name=Papirus\ngtk-cursor-theme-name=DMZ-White\ngtk-font-name=DejaVu Sans 10\n' > "$home/.config/gtk-3.0/settings.ini"
 for f in "Music/intro.ogg" "Photos/beach.jpg" "Photos/snow day.png" "report.pdf" "notes.txt" \
          "budget 2027.ods" "it's a draft.odt" "todo~"; do
     : > "$home/Documents/$f"
@@ -89,3 +89,12 @@ xdotool key Right; sleep 0.6
 import -window root "$work/look.png"
 convert "$work/look.png" -trim +repage -bordercolor black -border 12 "$top/docs/tintswap-look.png"
 echo "wrote docs/tintswap-look.png"
+
+xdotool key Escape Escape Escape Escape; sleep 0.4
+xdotool key super+r; sleep 0.4
+xdotool key Down Down Right; sleep 0.8
+xdotool key Down Down Down Right; sleep 0.6
+xdotool key Right; sleep 0.8
+import -window root "$work/fonts.png"
+convert "$work/fonts.png" -trim +repage -bordercolor black -border 12 "$top/docs/tintswap-look-fonts.png"
+echo "wrote docs/tintswap-look-fonts.png"

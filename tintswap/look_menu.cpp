@@ -114,11 +114,12 @@ void add_font_numbers(Menu* menu, const char* option, const std::vector<const ch
 }
 
 // The Fonts submenu: the families as a menu of their own, which the look
-// menu does not read, and the fixed choices of each setting.
+// menu does not read (a submenu whose one entry PekWM replaces with what
+// --fonts prints when it opens), and the fixed choices of each setting.
 void add_fonts(Menu* menu, const FontLook& fonts, PekwmVersion pekwm)
 {
-    menu->addDynamicEntry(fonts.family.empty() ? "Family" : "Family: " + fonts.family,
-                          own_command(pekwm) + " --fonts", "", "", true);
+    menu->makeSubMenu(fonts.family.empty() ? "Family" : "Family: " + fonts.family, "")
+        ->addDynamicEntry("", own_command(pekwm) + " --fonts", "", "", false);
     add_font_numbers(menu->makeSubMenu("Size", ""), "font-size",
                      {"8", "9", "10", "11", "12", "13", "14", "15", "16", "18", "20", "24"}, fonts.size, pekwm);
     static const FontChoice smoothing[] = {

@@ -154,8 +154,8 @@ TEST_F(Fonts, EachFamilyEntryPicksExactlyItsFamily)
     }
 }
 
-// The Fonts submenu, after Dark or light: Family a nested menu of
-// --fonts, then the fixed choices, each running its pick.
+// The Fonts submenu, after Dark or light: Family a submenu filled by
+// --fonts when it opens, then the fixed choices, each running its pick.
 TEST_F(Fonts, TheLookMenusFontsSubmenuRunsEachPick)
 {
     for (PekwmVersion version : all_pekwm_versions()) {
@@ -173,9 +173,11 @@ TEST_F(Fonts, TheLookMenusFontsSubmenuRunsEachPick)
         const PekNode* fonts = submenu(top, "Fonts");
         ASSERT_NE(fonts, nullptr) << menu.out;
 
-        const std::vector<const PekNode*> family = entries_of(*fonts);
+        EXPECT_EQ(entries_of(*fonts).size(), 0u) << menu.out;
+        const PekNode* familyMenu = submenu(fonts->children, "Family");
+        ASSERT_NE(familyMenu, nullptr) << menu.out;
+        const std::vector<const PekNode*> family = entries_of(*familyMenu);
         ASSERT_EQ(family.size(), 1u) << menu.out;
-        EXPECT_EQ(family[0]->value, "Family");
         const std::vector<PekAction> nested = entry_actions(*family[0], {{"HOME", home}}, version);
         ASSERT_EQ(nested.size(), 1u);
         EXPECT_EQ(nested[0].keyword, "Dynamic");
@@ -207,7 +209,7 @@ TEST_F(Fonts, TheLookMenusFontsSubmenuRunsEachPick)
             if (item.key == "Submenu")
                 submenus.push_back(item.value);
         }
-        EXPECT_EQ(submenus, (std::vector<std::string>{"Size", "Smoothing", "Hinting", "DPI"}));
+        EXPECT_EQ(submenus, (std::vector<std::string>{"Family", "Size", "Smoothing", "Hinting", "DPI"}));
         for (const auto& choice : choices) {
             const PekNode* sub = submenu(fonts->children, choice.submenu);
             ASSERT_NE(sub, nullptr) << choice.submenu;
@@ -276,4 +278,62 @@ TEST_F(Fonts, TheLookMenuOpensNoFontconfigNorDisplay)
     ASSERT_EQ(fonts.status, 0) << fonts.err;
     EXPECT_NE(read_file(log).find("libfontconfig.so.1"), std::string::npos);
     EXPECT_NE(read_file(log).find(fontsConf), std::string::npos);
+}
+
+// The current family, size, smoothing, hinting and DPI are marked: as
+// GTK 3's settings.ini names them on a home that tintswap never touched,
+// then as the picks that tintswap made.
+TEST_F(Fonts, TheCurrentFontsAreMarked)
+{
+    // The labels that end in the mark, submenu by submenu of Fonts; the
+    // Family submenu's own label.
+    auto marks = [&](const RunResult& look) {
+        std::map<std::string, std::vector<std::string>> found;
+        const std::vector<PekNode> items = parse_pekwm(look.out);
+        const PekNode* fonts = submenu(items.front().children, "Fonts");
+        if (fonts == nullptr)
+            return found;
+        for (const PekNode& sub : fonts->children) {
+            if (sub.key != "Submenu")
+                continue;
+            if (sub.value.rfind("Family", 0) == 0)
+                found["Family"].push_back(sub.value);
+            for (const PekNode* entry : entries_of(sub)) {
+                if (entry->value.size() > kMark.size() &&
+                    entry->value.compare(entry->value.size() - kMark.size(), kMark.size(), kMark) == 0)
+                    found[sub.value].push_back(entry->value);
+            }
+        }
+        return found;
+    };
+    using Marks = std::map<std::string, std::vector<std::string>>;
+    EXPECT_EQ(marks(tintswap({"--look"})), (Marks{{"Family", {"Family"}}})) << "nothing set, nothing marked";
+
+    std::filesystem::create_directories(config + "/gtk-3.0");
+    tmp.write("config/gtk-3.0/settings.ini",
+              "[Settings]\ngtk-font-name=DejaVu Sans 11\ngtk-xft-antialias=1\ngtk-xft-rgba=rgb\n"
+              "gtk-xft-hinting=1\ngtk-xft-hintstyle=hintslight\ngtk-xft-dpi=122880\n");
+    EXPECT_EQ(marks(tintswap({"--look"})), (Marks{{"Family", {"Family: DejaVu Sans"}},
+                                                 {"Size", {"11" + kMark}},
+                                                 {"Smoothing", {"Subpixel RGB" + kMark}},
+                                                 {"Hinting", {"Slight" + kMark}},
+                                                 {"DPI", {"120" + kMark}}}));
+    const std::vector<PekNode> families = parse_pekwm(tintswap({"--fonts"}).out);
+    std::vector<std::string> marked;
+    for (const PekNode* entry : all_entries(families)) {
+        if (entry->value.find(kMark) != std::string::npos)
+            marked.push_back(entry->value);
+    }
+    EXPECT_EQ(marked, std::vector<std::string>{"DejaVu Sans" + kMark});
+
+    for (const std::vector<std::string>& pick : std::vector<std::vector<std::string>>{
+             {"--fonts", "-s", "small letters"}, {"--font-size=14"}, {"--antialias=none"}, {"--hinting=full"}, {"--dpi=144"}}) {
+        RunResult r = tintswap(pick);
+        EXPECT_EQ(r.status, 0) << pick.back() << ": " << r.err;
+    }
+    EXPECT_EQ(marks(tintswap({"--look"})), (Marks{{"Family", {"Family: small letters"}},
+                                                 {"Size", {"14" + kMark}},
+                                                 {"Smoothing", {"None" + kMark}},
+                                                 {"Hinting", {"Full" + kMark}},
+                                                 {"DPI", {"144" + kMark}}}));
 }

@@ -65,6 +65,8 @@ grep -q 'Entry = "log"' <<<"$recent" || fail "the packaged quillfold --recent li
 # tintswap's listing loads the C library alone.
 readelf -d "$work/root/usr/bin/tintswap" | grep -q 'NEEDED.*libm\.' && fail "the packaged tintswap loads libm"
 grep -q libx11-6 <<<"$tintswap_deps" || fail "tintswap does not depend on libx11-6: $tintswap_deps"
+grep -q libfontconfig1 <<<"$tintswap_deps" || fail "tintswap does not depend on libfontconfig1: $tintswap_deps"
+readelf -d "$work/root/usr/bin/tintswap" | grep -q 'NEEDED.*libfontconfig' && fail "tintswap links fontconfig"
 ldd "$work/root/usr/bin/quillfold" | grep -q libX11 && fail "quillfold links libX11"
 # The static C++ runtime, declared.
 for package in quillfold tintswap; do
@@ -84,6 +86,7 @@ for args in "" --no-menu --look --icons --cursors; do
     HOME="$work/home" LD_DEBUG=libs "$work/root/usr/bin/tintswap" $args >"$work/listing" 2>"$work/libs" ||
         fail "tintswap $args failed: $(grep -v '^ *[0-9]*:' "$work/libs")"
     grep -q 'libX11' "$work/libs" && fail "tintswap $args loads libX11"
+    grep -q 'libfontconfig' "$work/libs" && fail "tintswap $args loads fontconfig"
     [ -s "$work/listing" ] || fail "tintswap $args listed nothing"
 done
 grep -q 'Blue' <(HOME="$work/home" "$work/root/usr/bin/tintswap" --no-menu) || fail "tintswap lists no Blue"

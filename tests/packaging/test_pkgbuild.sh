@@ -35,7 +35,7 @@ expect_eq "pkgname" "$(field "$pkgbuild" '${pkgname[*]}')" "quillfold tintswap"
 expect_eq "arch" "$(field "$pkgbuild" '${arch[*]}')" "x86_64"
 expect_eq "source" "$(field "$pkgbuild" '${source[*]}')" \
     "https://quillfold.example.org/releases/quillfold-$(field "$pkgbuild" '$pkgver').tar.gz"
-expect_eq "makedepends" "$(field "$pkgbuild" '${makedepends[*]}')" "cmake ninja pkgconf expat libx11"
+expect_eq "makedepends" "$(field "$pkgbuild" '${makedepends[*]}')" "cmake ninja pkgconf expat libx11 fontconfig"
 expect_eq "checkdepends" "$(field "$pkgbuild" '${checkdepends[*]}')" "gtest"
 # A literal pkgver there must be the changelog's.
 expect_eq "pkgver of packaging/arch/PKGBUILD" "$(field "$pkgbuild" '$pkgver')" "$version"
@@ -197,7 +197,7 @@ expect_package_files "$work/root" share/zsh/site-functions
 
 # depends: each shared library the programs load, and no more.
 expect_eq "quillfold's depends" "$(tr '\n' ' ' <"$work/depends-quillfold")" "expat glibc "
-expect_eq "tintswap's depends" "$(tr '\n' ' ' <"$work/depends-tintswap")" "glibc libx11 "
+expect_eq "tintswap's depends" "$(tr '\n' ' ' <"$work/depends-tintswap")" "fontconfig glibc libx11 "
 if command -v readelf >/dev/null; then
     for p in quillfold tintswap; do
         needed=$(readelf -d "$work/root/usr/bin/$p" | sed -n 's/.*Shared library: \[\(.*\)\]/\1/p' |
@@ -206,13 +206,17 @@ if command -v readelf >/dev/null; then
                     libc.so.*|libm.so.*|ld-linux*|libpthread.so.*|libdl.so.*|librt.so.*) echo glibc ;;
                     libexpat.so.*) echo expat ;;
                     libX11.so.*) echo libx11 ;;
+                    libfontconfig.so.*) echo fontconfig ;;
                     *) echo "$lib" ;;  # libstdc++ or gcc_s among them: the runtime is linked in
                 esac
             done
-            # tintswap opens libX11 itself, for a switch only; quillfold
-            # expat, for --recent.
+            # tintswap opens libX11 itself, for a switch only, and
+            # fontconfig for the font families; quillfold expat, for --recent.
             if [ "$p" = tintswap ] && strings "$work/root/usr/bin/$p" | grep -qx 'libX11.so.6'; then
                 echo libx11
+            fi
+            if [ "$p" = tintswap ] && strings "$work/root/usr/bin/$p" | grep -qx 'libfontconfig.so.1'; then
+                echo fontconfig
             fi
             if [ "$p" = quillfold ] && strings "$work/root/usr/bin/$p" | grep -qx 'libexpat.so.1'; then
                 echo expat

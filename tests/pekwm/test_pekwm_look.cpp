@@ -2,7 +2,8 @@
 // Copyright (C) 2026 The quillfold developers
 // tintswap --look in each real PekWM release from 0.4 on: icon and cursor
 // picks from its submenus reach a running GTK 3 program through PekWM's
-// own pekwm_sys, and dark or light sets PekWM's theme variant.
+// own pekwm_sys, and dark or light sets PekWM's theme variant. In every
+// release: the Fonts submenu and its nested Family menu run their picks.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "background.hpp"
+#include "font_fixture.hpp"
 #include "pekwm_session.hpp"
 #include "process.hpp"
 #include "quote.hpp"
@@ -76,8 +78,8 @@ TEST_P(PekwmLook, PicksFromTheLookMenuReachGtk3ThroughPekwmSys)
     RunResult hidden = run({"xdotool", "search", "--sync", "--name", "^probe3$", "windowunmap", "--sync", "%@"}, options);
     ASSERT_EQ(hidden.status, 0) << hidden.err;
 
-    // The menu: Icons, Cursors, Dark or light, then the GTK themes; the
-    // themes in their byte order.
+    // The menu: Icons, Cursors, Dark or light, Fonts, then the GTK themes;
+    // the themes in their byte order.
     struct Pick {
         int submenu, item;
         const char* shown;    // what the probe says
@@ -174,7 +176,7 @@ TEST_P(PekwmLook, GtksOwnThemesFromTheLookMenu)
     RunResult hidden = run({"xdotool", "search", "--sync", "--name", "^probe3$", "windowunmap", "--sync", "%@"}, options);
     ASSERT_EQ(hidden.status, 0) << hidden.err;
 
-    // Icons, Cursors, Dark or light, then Adwaita, HighContrast,
+    // Icons, Cursors, Dark or light, Fonts, then Adwaita, HighContrast,
     // HighContrastInverse. Each pick published, the probe is shown again
     // and says its colours (hidden, it may leave them for later).
     auto shows = [&](const std::string& theme, const std::string& colour) {
@@ -195,13 +197,74 @@ TEST_P(PekwmLook, GtksOwnThemesFromTheLookMenu)
         int item;
         const char* theme;
         const std::string& colour;
-    } picks[] = {{{}, 4, "HighContrast", contrast}, {{}, 3, "Adwaita", adwaita}, {{2}, 0, "Adwaita-dark", dark}};
+    } picks[] = {{{}, 5, "HighContrast", contrast}, {{}, 4, "Adwaita", adwaita}, {{2}, 0, "Adwaita-dark", dark}};
     for (const auto& pick : picks) {
         pekwm.openMenu(0, pick.path);
         if (&pick == picks)
             pekwm.screenshot("tintswap-look-builtin");
         pekwm.pick(pick.item);
         shows(pick.theme, pick.colour);
+        pekwm.closeMenus();
+    }
+}
+
+// The Fonts submenu and the families' menu nested in it, as each release
+// reads and runs them: every entry runs tintswap with exactly its pick, a
+// hostile family name whole. tintswap's own entries are turned into a call
+// log by a wrapper, its nested --fonts run through the wrapper again.
+TEST_P(PekwmLook, TheFontsSubmenuAndItsFamiliesRunTheirPicks)
+{
+    const std::string missing = font_fixture_missing();
+    if (!missing.empty())
+        GTEST_SKIP() << missing;
+    TempDir tmp;
+    tmp.mkdir("prefix");
+    tmp.mkdir("prefix/share");
+    const std::string hostile = "it's \"odd\" $HOME `id` \\ ; & $_HOME %1% \xc3\xa9";
+    const std::string conf = make_font_fixture(
+        tmp, "fonts", {{"DejaVuSans.ttf", {}}, {"DejaVuSerif.ttf", {hostile}}, {"DejaVuSansMono.ttf", {"Zed Mono"}}});
+    CallLog log(tmp);
+    const std::string own = std::filesystem::canonical(TINTSWAP_BIN).string();
+    const std::string wrap = tmp.write("wrap", "#!/bin/sh\n" + shell_quote(own) + " \"$@\" | sed -e 's|Exec " + own +
+                                                   " |Exec " + log.command() + " |' -e 's|Dynamic " + own +
+                                                   " |Dynamic " + tmp.path() + "/wrap |'\n");
+    ::chmod(wrap.c_str(), 0755);
+    const std::vector<std::pair<std::string, std::string>> env = {
+        {"GTK_DATA_PREFIX", tmp / "prefix"}, {"XDG_CONFIG_HOME", tmp / "config"},
+        {"XDG_DATA_HOME", tmp / "data"}, {"XDG_DATA_DIRS", tmp / "prefix/share"}, {"XDG_RUNTIME_DIR", tmp.path()},
+        {"FONTCONFIG_FILE", conf}, {"DBUS_SESSION_BUS_ADDRESS", "disabled:"}};
+    PekwmSession pekwm(build, tmp, {{"Look", wrap + " --look"}}, env);
+
+    // Look: Icons, Cursors, Dark or light, Fonts (3); Fonts: Family (the
+    // families in byte order: DejaVu Sans, Zed Mono, the hostile name),
+    // Size, Smoothing, Hinting, DPI.
+    const struct {
+        std::vector<int> path;
+        int item;
+        std::vector<std::string> args;
+    } picks[] = {
+        {{3, 0}, 0, {"--fonts", "-s", "DejaVu Sans"}},
+        {{3, 0}, 1, {"--fonts", "-s", "Zed Mono"}},
+        {{3, 0}, 2, {"--fonts", "-s", hostile}},
+        {{3, 1}, 4, {"--font-size=12"}},
+        {{3, 2}, 1, {"--antialias=rgb"}},
+        {{3, 3}, 1, {"--hinting=slight"}},
+        {{3, 4}, 1, {"--dpi=120"}},
+        {{3, 4}, 4, {"--dpi=screen"}},
+    };
+    std::size_t calls = 0;
+    for (const auto& pick : picks) {
+        pekwm.openMenu(0, pick.path);
+        if (calls == 0)
+            pekwm.screenshot("tintswap-look-fonts");
+        pekwm.pick(pick.item);
+        const std::vector<std::vector<std::string>> got = log.waitForCalls(++calls);
+        ASSERT_EQ(got.size(), calls) << "no call for " << pick.args.back();
+        // --pekwm as tintswap found this release, passed on.
+        std::vector<std::string> want = pick.args;
+        if (!got.back().empty() && got.back().front().rfind("--pekwm=", 0) == 0)
+            want.insert(want.begin(), std::string("--pekwm=") + pekwm_version_name(reading()));
+        EXPECT_EQ(got.back(), want);
         pekwm.closeMenus();
     }
 }
