@@ -76,7 +76,7 @@ int screen_dpi(const std::string& display)
 const char* const kHostileFamilies[] = {"Quill Sans Bold", "Quill Italic", "Quill Condensed", "Quill Light",
                                         "Quill East", "Quill 7"};
 
-class FontPicks : public Gtk3 {
+class FontsInPrograms : public Gtk3 {
 protected:
     void SetUp() override
     {
@@ -113,7 +113,7 @@ protected:
         return lines;
     }
 
-    // Checks what newly started programs of each toolkit and Xft say.
+    // Checks what newly started programs of each toolkit and of Xft say.
     void expectStarted(const FontReport& gtk, const FontReport& xft, const std::string& pick)
     {
         for (const FontToolkit& toolkit : toolkits) {
@@ -121,9 +121,14 @@ protected:
             EXPECT_TRUE(reports(said, gtk)) << "a newly started " << toolkit.name << " program after " << pick
                                             << " says " << describe(said) << ", not " << describe(gtk);
         }
-        const FontReport said = xft_fonts(env, x.display());
-        EXPECT_TRUE(reports(said, xft)) << "an Xft program after " << pick << " says " << describe(said)
-                                        << ", not " << describe(xft);
+        // As the resources give it, and as xterm gets it, fontconfig's own
+        // settings first (Debian's hint style among them).
+        for (bool fontconfig : {false, true}) {
+            const FontReport said = xft_fonts(env, x.display(), fontconfig);
+            EXPECT_TRUE(reports(said, xft)) << "an Xft program" << (fontconfig ? " with fontconfig's settings" : "")
+                                            << " after " << pick << " says " << describe(said) << ", not "
+                                            << describe(xft);
+        }
     }
 
     // Every pick of font_cases() in turn: running programs follow them when
@@ -160,7 +165,7 @@ protected:
     std::vector<FontToolkit> toolkits;
 };
 
-TEST_F(FontPicks, ProgramsTakeEachPickThroughXsettingsd)
+TEST_F(FontsInPrograms, ProgramsTakeEachPickThroughXsettingsd)
 {
     auto manager = xsettingsd();
     pickInTurn(true);
@@ -168,7 +173,7 @@ TEST_F(FontPicks, ProgramsTakeEachPickThroughXsettingsd)
 
 // With no manager running programs keep their fonts (they read files and
 // resources at start); newly started ones take every pick.
-TEST_F(FontPicks, NewProgramsTakeEachPickWithoutAManager)
+TEST_F(FontsInPrograms, NewProgramsTakeEachPickWithoutAManager)
 {
     pickInTurn(false);
 }
@@ -176,7 +181,7 @@ TEST_F(FontPicks, NewProgramsTakeEachPickWithoutAManager)
 // Qt 5 programs under qt5ct, running and newly started, take the family
 // and size from the [Fonts] that a pick writes, the fixed font and the
 // other keys kept.
-TEST_F(FontPicks, Qt5ctGivesQtProgramsThePickedFont)
+TEST_F(FontsInPrograms, Qt5ctGivesQtProgramsThePickedFont)
 {
     if (std::string(QT5_FONT_PROBE_BIN).empty())
         GTEST_SKIP() << "Qt 5 (qtbase5-dev) is needed for a Qt program";
@@ -212,7 +217,7 @@ TEST_F(FontPicks, Qt5ctGivesQtProgramsThePickedFont)
 // A family whose last word Pango reads as a style, or a number, comes
 // back from Pango whole, in running programs (through xsettingsd) and new
 // ones (with no manager, from the files).
-TEST_F(FontPicks, FamiliesEndingInStyleWordsComeBackWhole)
+TEST_F(FontsInPrograms, FamiliesEndingInStyleWordsComeBackWhole)
 {
     const std::string fonts = home + "/.local/share/fonts";
     std::filesystem::create_directories(fonts);
