@@ -175,6 +175,22 @@ void plan_rendering(PickKind kind, const FontLook& fonts, SwitchPlan& plan)
     }
 }
 
+// GNOME's text-scaling-factor holds 0.5 to 3 times 96 dots an inch: why a
+// DPI outside cannot be told to gsd-xsettings, or "" (the managers found
+// for the plan).
+std::string gnome_dpi_refusal(XRefresh& display, const std::string& dpi, SwitchPlan& plan)
+{
+    plan.survey = find_settings_managers(display);
+    plan.surveyed = true;
+    const long dots = std::atol(dpi.c_str());
+    for (const SettingsManager& manager : plan.survey.managers) {
+        if (manager.kind == SettingsManager::Kind::gnome && (dots < 48 || dots > 288))
+            return describe(manager) + " takes the DPI from GNOME's text-scaling-factor, which holds 48 to 288 "
+                                       "dots an inch (0.5 to 3 times 96), not " + dpi;
+    }
+    return "";
+}
+
 } // namespace
 
 Outcome check_font_pick(const SwitchRequest& request)
@@ -205,6 +221,10 @@ Outcome plan_font_pick(const SwitchRequest& request, XRefresh& display, SwitchPl
     if (request.kind == PickKind::font_family || request.kind == PickKind::font_size)
         return plan_font_name(*fonts, plan);
     plan_rendering(request.kind, *fonts, plan);
+    if (request.kind == PickKind::dpi) {
+        if (const std::string refusal = gnome_dpi_refusal(display, fonts->dpi, plan); !refusal.empty())
+            return Outcome::failure(tintswap_line(refusal + "; nothing changed"));
+    }
     return plan_file(fontconfig_path(), [&](const std::string&) { return fontconfig_text(*fonts); }, plan);
 }
 

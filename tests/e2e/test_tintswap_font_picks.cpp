@@ -144,7 +144,8 @@ protected:
         options.env["QT_QPA_PLATFORM"] = "offscreen";
         options.env["XDG_RUNTIME_DIR"] = *env.at("XDG_RUNTIME_DIR");
         const std::string out = run({QT_SETTINGS_FONT_BIN, file, "Fonts/general"}, options).out;
-        return out.substr(0, out.find('\n')).substr(std::string("Fonts/general ").size());
+        const std::string key = "Fonts/general ";
+        return out.compare(0, key.size(), key) == 0 ? out.substr(key.size(), out.find('\n') - key.size()) : out;
     }
 
     // The DPI of screen 0 as xdpyinfo gives it ("100" of "100x100").
@@ -533,4 +534,28 @@ TEST_F(FontPicks, XfsettingsdTakesThePicksInItsOwnUnits)
             EXPECT_EQ(publishedLine(line.substr(0, line.find(' '))), line) << args.back();
     }
     EXPECT_EQ(run({"xfconf-query", "-c", "xsettings", "-p", "/Xft/DPI"}, options).out, "144\n");
+}
+
+// GNOME's daemon takes the DPI from text-scaling-factor, which holds 0.5 to
+// 3 times 96: a DPI outside is refused before anything changes (a stand-in
+// named gsd-xsettings, on a bus of its own).
+TEST_F(FontPicks, ADpiThatGnomeCannotHoldChangesNothing)
+{
+    const std::string bin = tmp.mkdir("bin");
+    fs::copy_file(SETTINGS_OWNER_BIN, bin + "/gsd-xsettings");
+    RunOptions options;
+    options.env = env;
+    options.env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (tmp / "no-bus");
+    Background gsd({bin + "/gsd-xsettings"}, options);
+    ASSERT_EQ(gsd.waitForLine([](const std::string& l) { return l == "ready"; }), "ready");
+    for (const char* dpi : {"300", "47"}) {
+        const RunResult r = tintswap({std::string("--dpi=") + dpi});
+        EXPECT_EQ(r.status, 1) << dpi;
+        EXPECT_EQ(r.err, "tintswap: gnome-settings-daemon (process " + std::to_string(gsd.pid()) +
+                             ") takes the DPI from GNOME's text-scaling-factor, which holds 48 to 288 dots an inch "
+                             "(0.5 to 3 times 96), not " + dpi + "; nothing changed\n");
+        EXPECT_FALSE(fs::exists(ini("gtk-3.0"))) << dpi;
+        EXPECT_FALSE(fs::exists(fontconfig)) << dpi;
+        EXPECT_EQ(resources().find("Xft.dpi"), std::string::npos) << dpi;
+    }
 }

@@ -105,6 +105,52 @@ TEST_P(PekwmTintswap, Gtk3ProgramsFollowThroughPekwmSys)
     pekwm.screenshot("tintswap-gtk3");
 }
 
+// The font picks through PekWM's own pekwm_sys: the integers with Sys
+// XSetInt, the DPI with Sys Dpi (which also sets Xft.dpi), all kept by Sys
+// XSave for its next start.
+TEST_P(PekwmTintswap, FontPicksReachPekwmSys)
+{
+    if (reading() < PekwmVersion::v0_4)
+        GTEST_SKIP() << "PekWM " << build.version << " has no pekwm_sys";
+    if (run({"fc-list", "DejaVu Sans"}).out.empty())
+        GTEST_SKIP() << "the font family DejaVu Sans is needed (fonts-dejavu-core)";
+    TempDir tmp;
+    const std::vector<std::pair<std::string, std::string>> env = {{"XDG_CONFIG_HOME", tmp / "config"},
+                                                                  {"QT_QPA_PLATFORMTHEME", ""}};
+    PekwmSession pekwm(build, tmp, {{"Themes", shell_quote_if_needed(TINTSWAP_BIN) + " --gtk3"}}, env);
+    RunOptions options;
+    options.env["DISPLAY"] = pekwm.display();
+    options.env["HOME"] = tmp.path();
+    for (const auto& [name, value] : env)
+        options.env[name] = value;
+    for (int i = 0; i < 250 && run({"dump_xsettings"}, options).out.empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    const std::pair<std::vector<std::string>, std::vector<std::string>> picks[] = {
+        {{"--fonts", "-s", "DejaVu Sans"}, {"Gtk/FontName \"DejaVu Sans 10\""}},
+        {{"--font-size=11.5"}, {"Gtk/FontName \"DejaVu Sans 11.5\""}},
+        {{"--antialias=vrgb"}, {"Xft/Antialias 1", "Xft/RGBA \"vrgb\""}},
+        {{"--hinting=none"}, {"Xft/Hinting 0", "Xft/HintStyle \"hintnone\""}},
+        {{"--dpi=144"}, {"Xft/DPI 147456"}},
+    };
+    for (const auto& [args, lines] : picks) {
+        RunResult r = run([&] {
+            std::vector<std::string> argv = {TINTSWAP_BIN};
+            argv.insert(argv.end(), args.begin(), args.end());
+            return argv;
+        }(), options);
+        EXPECT_EQ(r.status, 0) << args.back() << ": " << r.err;
+        const std::string dumped = run({"dump_xsettings"}, options).out;
+        for (const std::string& line : lines)
+            EXPECT_NE(("\n" + dumped).find("\n" + line + "\n"), std::string::npos) << line << " in\n" << dumped;
+    }
+    const std::string saved = read_file(tmp / ".pekwm/xsettings.save");
+    for (const char* line : {"\"Xft/DPI\" = \"i147456\"", "\"Xft/Hinting\" = \"i0\"", "\"Xft/RGBA\" = \"svrgb\"",
+                             "\"Gtk/FontName\" = \"sDejaVu Sans 11.5\""})
+        EXPECT_NE(saved.find(line), std::string::npos) << line << " in\n" << saved;
+    EXPECT_NE(run({"xrdb", "-query"}, options).out.find("Xft.dpi:\t144\n"), std::string::npos);
+}
+
 // A start file from a PekWM 0.3 set-up still starts xsettingsd, which
 // takes the selection from pekwm_sys and waits for it to end. A pick then
 // names both and changes nothing, and xsettingsd lives on; once it is
