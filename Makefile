@@ -21,8 +21,9 @@ PEKWM_LIST      = $(abspath $(BUILD))/pekwm-builds.txt
 # What the build needs, and what the tests need beside it.
 BUILD_PACKAGES = g++ cmake ninja-build pkg-config libgtest-dev libx11-dev libfontconfig-dev libexpat1-dev
 # GTK+ 2.0 and GTK 3 only for the tests: the programs that must follow a
-# switch; xsettingsd, the settings manager that they follow.
-TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev libgtk-4-dev libadwaita-1-dev libglib2.0-dev dconf-cli dconf-service dconf-gsettings-backend gsettings-desktop-schemas dmz-cursor-theme qt5ct qt6ct x11-xserver-utils x11-utils procps time git libglib2.0-bin adwaita-icon-theme gnome-themes-extra papirus-icon-theme librsvg2-bin shared-mime-info strace xsettingsd xfce4-settings dbus xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev sudo \
+# switch; xsettingsd, the settings manager that they follow; Xft and Qt 5
+# for the programs that show the fonts, fonttools to name test fonts.
+TEST_PACKAGES  = libgtk2.0-dev libgtk-3-dev libgtk-4-dev libadwaita-1-dev libxft-dev qtbase5-dev python3-fonttools fontconfig libglib2.0-dev dconf-cli dconf-service dconf-gsettings-backend gsettings-desktop-schemas dmz-cursor-theme qt5ct qt6ct x11-xserver-utils x11-utils procps time git libglib2.0-bin adwaita-icon-theme gnome-themes-extra papirus-icon-theme librsvg2-bin shared-mime-info strace xsettingsd xfce4-settings dbus xvfb xauth util-linux pekwm xdotool imagemagick python3 libbenchmark-dev sudo \
                  groff-base mandoc bash-completion locales zsh fish makepkg libarchive-tools $(DEB_PACKAGES)
 # What `make deb` needs beside the build's packages.
 DEB_PACKAGES   = debhelper dpkg-dev fakeroot lintian

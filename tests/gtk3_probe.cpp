@@ -3,10 +3,13 @@
 // A GTK 3 program for the tests: shows a window and prints its background
 // colour at start and each time its style changes. With --look it also
 // prints "icons NAME" and "cursors NAME", its icon and cursor theme
-// settings, at start and each time they change.
+// settings, at start and each time they change. With --fonts it prints
+// its font settings (probe_fonts.h).
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <string.h>
+
+#include "probe_fonts.h"
 
 static void print_colour(GtkWidget* widget)
 {
@@ -53,6 +56,8 @@ int main(int argc, char** argv)
         g_signal_connect(settings, "notify::gtk-icon-theme-name", G_CALLBACK(print_look), NULL);
         g_signal_connect(settings, "notify::gtk-cursor-theme-name", G_CALLBACK(print_look), NULL);
     }
+    if (argc > 1 && strcmp(argv[1], "--fonts") == 0)
+        probe_watch_fonts(gtk_settings_get_default());
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "probe3");
     gtk_window_set_default_size(GTK_WINDOW(window), 200, 100);

@@ -2,9 +2,13 @@
 // Copyright (C) 2026 The quillfold developers
 /* A GTK 4 program for the tests: shows a window and prints "mapped", then
  * "colours BG FG", its theme's theme_bg_color and theme_fg_color as
- * #rrggbb, at start and each time its theme name changes. */
+ * #rrggbb, at start and each time its theme name changes. With --fonts it
+ * also prints its font settings (probe_fonts.h). */
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
+
+#include "probe_fonts.h"
 
 static GtkWidget* window;
 
@@ -48,9 +52,11 @@ static void on_map(GtkWidget* widget, gpointer data)
     print_colours(NULL);
 }
 
-int main(void)
+int main(int argc, char** argv)
 {
     gtk_init();
+    if (argc > 1 && strcmp(argv[1], "--fonts") == 0)
+        probe_watch_fonts(gtk_settings_get_default());
     window = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(window), "probe4");
     gtk_window_set_default_size(GTK_WINDOW(window), 200, 100);

@@ -2,9 +2,13 @@
 // Copyright (C) 2026 The quillfold developers
 // A GTK+ 2.0 program for the tests: shows a window and prints its style's
 // background colour at start and each time its style is set anew, and its
-// icon theme ("icons NAME") at start and each time it changes.
+// icon theme ("icons NAME") at start and each time it changes. With
+// --fonts it also prints its font settings (probe_fonts.h).
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
+
+#include "probe_fonts.h"
 
 static void print_colour(GtkWidget* widget)
 {
@@ -48,6 +52,8 @@ static gboolean on_mapped(GtkWidget* widget, GdkEvent*, gpointer)
 int main(int argc, char** argv)
 {
     gtk_init(&argc, &argv);
+    if (argc > 1 && strcmp(argv[1], "--fonts") == 0)
+        probe_watch_fonts(gtk_settings_get_default());
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "probe");
     gtk_window_set_default_size(GTK_WINDOW(window), 200, 100);
