@@ -162,28 +162,44 @@ std::vector<std::string> fields(const std::string& text)
 
 } // namespace
 
-std::string qt_font_value(const std::string& old, const std::string& family, const std::string& size, bool qt6)
+std::string qt_font_value(const std::string& old, const std::string& family, const std::string& size, const FontLook& look,
+                          bool qt6)
 {
     std::string bytes;
     std::size_t familyEnd = 0;
     if (variant_font(old, bytes, familyEnd)) {
-        const std::string name = utf16be(family);
         std::string font = bytes.substr(0, 4);
-        put_be(font, name.size(), 4);
-        font += name;
-        const double points = std::strtod(size.c_str(), nullptr);
-        std::uint64_t bits;
-        std::memcpy(&bits, &points, sizeof bits);
-        put_be(font, bits, 8);
+        if (family.empty()) {
+            font += bytes.substr(4, familyEnd - 4);
+        } else {
+            const std::string name = utf16be(family);
+            put_be(font, name.size(), 4);
+            font += name;
+        }
+        if (size.empty()) {
+            font += bytes.substr(familyEnd, 8);
+        } else {
+            const double points = std::strtod(size.c_str(), nullptr);
+            std::uint64_t bits;
+            std::memcpy(&bits, &points, sizeof bits);
+            put_be(font, bits, 8);
+        }
         font += bytes.substr(familyEnd + 8);
         return "\"" + std::string(kVariant) + escaped(font) + ")\"";
     }
     std::vector<std::string> parts = fields(unescaped(old));
-    if (parts.size() < 10 || std::strtod(parts[1].c_str(), nullptr) <= 0)
+    // A font is sized in points or in pixels.
+    if (parts.size() < 10 || (std::strtod(parts[1].c_str(), nullptr) <= 0 && std::strtod(parts[2].c_str(), nullptr) <= 0)) {
         parts = fields(qt6 ? "Sans Serif,10,-1,5,400,0,0,0,0,0,0,0,0,0,0,1" : "Sans Serif,10,-1,5,50,0,0,0,0,0");
-    parts[0] = family;
-    parts[1] = size;
-    parts[2] = "-1";  // sized in points, not pixels
+        parts[0] = look.family;
+        parts[1] = look.size;
+    }
+    if (!family.empty())
+        parts[0] = family;
+    if (!size.empty()) {
+        parts[1] = size;
+        parts[2] = "-1";  // sized in points, not pixels
+    }
     std::string text;
     for (const std::string& part : parts)
         text += (text.empty() ? "" : ",") + part;

@@ -7,10 +7,14 @@
 #pragma once
 #include <string>
 
-// The value for [Fonts] general, as the file holds it, for `family` at
-// `size` points, made from the value that the file held (`old`, as it
-// stands there; "" for none): its form, weight, style and every other
-// field kept; a new one in QFont::toString's form of Qt 5 (qt5ct) or Qt 6
-// (qt6ct).
-std::string qt_font_value(const std::string& old, const std::string& family, const std::string& size, bool qt6);
+#include "font_look.hpp"
+
+// The value for [Fonts] general, as the file holds it, with the family
+// `family` and the size of `size` points ("" for either: the one held
+// kept), made from the value that the file held (`old`, as it stands
+// there; "" for none): its form, weight, style and every other field kept;
+// where it holds no font, a new one of `look`'s family and size, in
+// QFont::toString's form of Qt 5 (qt5ct) or Qt 6 (qt6ct).
+std::string qt_font_value(const std::string& old, const std::string& family, const std::string& size, const FontLook& look,
+                          bool qt6);
 

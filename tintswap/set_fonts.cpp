@@ -110,17 +110,20 @@ Result<FontLook> picked_fonts(const SwitchRequest& request, XRefresh& display)
     return fonts;
 }
 
-// Qt programs, through qt5ct and qt6ct where a session uses them: their
-// general font, every other key (the fixed font too) kept.
-Outcome plan_qt_font(const FontLook& fonts, SwitchPlan& plan)
+// Qt programs, through qt5ct and qt6ct where a session uses them: the
+// family or the size of their general font, as picked; the rest of the
+// font, and every other key (the fixed font too) kept.
+Outcome plan_qt_font(PickKind kind, const FontLook& fonts, SwitchPlan& plan)
 {
+    const std::string family = kind == PickKind::font_family ? fonts.family : "";
+    const std::string size = kind == PickKind::font_size ? fonts.size : "";
     Outcome outcome;
     for (const QtConfig& file : qt_configs()) {
         const bool qt6 = std::string(file.tool) == "qt6ct";
         if (!carry(outcome, plan_file(file.path, [&](const std::string& old) {
                 const std::string held = key_file_setting(old, "Fonts", "general");
                 return with_key_file_setting(old, "Fonts", "general",
-                                             qt_font_value(held, fonts.family, fonts.size, qt6));
+                                             qt_font_value(held, family, size, fonts, qt6));
             }, plan)))
             break;
     }
@@ -128,7 +131,7 @@ Outcome plan_qt_font(const FontLook& fonts, SwitchPlan& plan)
 }
 
 // The family and size: GTK's font name, in every place that holds one.
-Outcome plan_font_name(const FontLook& fonts, SwitchPlan& plan)
+Outcome plan_font_name(PickKind kind, const FontLook& fonts, SwitchPlan& plan)
 {
     const std::string name = pango_font_name(fonts.family, fonts.size);
     plan.settings = {{"Gtk/FontName", name, "font-name", "the font", false, gvariant_string(name)}};
@@ -140,7 +143,7 @@ Outcome plan_font_name(const FontLook& fonts, SwitchPlan& plan)
         }, plan, FileTime::newer)))
         return outcome;
     plan.gtk2 = true;
-    carry(outcome, plan_qt_font(fonts, plan));
+    carry(outcome, plan_qt_font(kind, fonts, plan));
     return outcome;
 }
 
@@ -219,7 +222,7 @@ Outcome plan_font_pick(const SwitchRequest& request, XRefresh& display, SwitchPl
     plan.fonts = *fonts;
     plan.theme = request.pick;
     if (request.kind == PickKind::font_family || request.kind == PickKind::font_size)
-        return plan_font_name(*fonts, plan);
+        return plan_font_name(request.kind, *fonts, plan);
     plan_rendering(request.kind, *fonts, plan);
     if (request.kind == PickKind::dpi) {
         if (const std::string refusal = gnome_dpi_refusal(display, fonts->dpi, plan); !refusal.empty())

@@ -132,7 +132,9 @@ TEST(FontWords, SizesAndDpis)
 }
 
 // qt5ct's and qt6ct's general font, made from what the file held: Qt reads
-// the family and size picked, and the weight and slant that it held.
+// the family and size picked, and the weight and slant that it held; a
+// pick of one keeps the other as the file held it (the look's where it
+// held no font).
 TEST(QtFonts, QtReadsThePickAndKeepsTheRest)
 {
     if (std::string(QT_SETTINGS_FONT_BIN).empty())
@@ -142,46 +144,62 @@ TEST(QtFonts, QtReadsThePickAndKeepsTheRest)
         std::string value;  // as the file holds it
         bool qt6;
         std::string kept;   // WEIGHT|ITALIC that Qt 5 reads
+        std::string font;   // FAMILY|POINTS that Qt 5 reads when neither is picked
     };
     const Held held[] = {
-        {"nothing", "", false, "50|0"},
-        {"Qt 5's text, bold italic", "\"DejaVu Serif,12.5,-1,5,75,1,0,0,0,0\"", false, "75|1"},
-        {"Qt 5's text in qt6ct's file", "\"DejaVu Serif,12.5,-1,5,75,1,0,0,0,0\"", true, "75|1"},
-        {"pixel-sized text", "\"Sans,-1,14,5,50,0,0,0,0,0\"", false, "50|0"},
+        {"nothing", "", false, "50|0", "Look Sans|11"},
+        {"Qt 5's text, bold italic", "\"DejaVu Serif,12.5,-1,5,75,1,0,0,0,0\"", false, "75|1", "DejaVu Serif|12.5"},
+        {"Qt 5's text in qt6ct's file", "\"DejaVu Serif,12.5,-1,5,75,1,0,0,0,0\"", true, "75|1", "DejaVu Serif|12.5"},
+        {"pixel-sized text", "\"Sans,-1,14,5,50,0,0,0,0,0\"", false, "50|0", "Sans|-1"},
         // As qt5ct 1.5 writes it (QSettings' @Variant of a QFont): bold.
         {"qt5ct's @Variant, bold",
          "@Variant(\\0\\0\\0@\\0\\0\\0\\x8\\0S\\0\\x61\\0n\\0s@$\\0\\0\\0\\0\\0\\0\\xff\\xff\\xff\\xff\\x5\\x1\\0K\\x10)",
-         false, "75|0"},
+         false, "75|0", "Sans|10"},
         {"Qt's quoted @Variant",
          "\"@Variant(\\0\\0\\0@\\0\\0\\0\\x1a\\0\\x44\\0\\x65\\0j\\0\\x61\\0 \\0V\\0u\\0,\\0 \\0S\\0\\x61\\0n\\0s@$\\0\\0\\0"
          "\\0\\0\\0\\xff\\xff\\xff\\xff\\x5\\x1\\0\\x32\\x10)\"",
-         false, "50|0"},
-        {"no font", "\"Sans\"", false, "50|0"},
+         false, "50|0", "Deja Vu, Sans|10"},
+        {"no font", "\"Sans\"", false, "50|0", "Look Sans|11"},
     };
     const char* const picked[][2] = {{"DejaVu Sans", "10"}, {"Ünïcode \"Q\" Sans 😀", "10.5"}, {"Foo\\Bar", "7"},
                                      {"C0ffee Bold", "24"}};
     TempDir tmp;
+    ::chmod(tmp.path().c_str(), 0700);
+    // What Qt 5 reads of the general font in a file that holds `value`.
+    auto qt_reads = [&tmp](const std::string& value) {
+        const std::string file =
+            tmp.write("qt5ct.conf", "[Appearance]\nstyle=Fusion\n\n[Fonts]\nfixed=\"Mono,9,-1,5,50,0,0,0,0,0\"\n"
+                                    "general=" + value + "\n");
+        RunOptions options;
+        options.env["QT_QPA_PLATFORM"] = "offscreen";
+        options.env["XDG_RUNTIME_DIR"] = tmp.path();
+        return run({QT_SETTINGS_FONT_BIN, file, "Fonts/general", "Fonts/fixed"}, options);
+    };
+    const FontLook look{"Look Sans", "11", "", "", ""};
     for (const Held& old : held) {
         for (const auto& [family, size] : picked) {
-            const std::string value = qt_font_value(old.value, family, size, old.qt6);
-            const std::string file =
-                tmp.write("qt5ct.conf", "[Appearance]\nstyle=Fusion\n\n[Fonts]\nfixed=\"Mono,9,-1,5,50,0,0,0,0,0\"\n"
-                                        "general=" + value + "\n");
-            RunOptions options;
-            options.env["QT_QPA_PLATFORM"] = "offscreen";
-            options.env["XDG_RUNTIME_DIR"] = tmp.path();
-            ::chmod(tmp.path().c_str(), 0700);
-            const RunResult r = run({QT_SETTINGS_FONT_BIN, file, "Fonts/general", "Fonts/fixed"}, options);
+            const std::string value = qt_font_value(old.value, family, size, look, old.qt6);
+            const RunResult r = qt_reads(value);
             std::ostringstream points;
             points << std::strtod(size, nullptr);
             EXPECT_EQ(r.out, "Fonts/general " + std::string(family) + "|" + points.str() + "|" + old.kept +
                                  "\nFonts/fixed Mono|9|50|0\n")
                 << old.what << ", " << family << ": " << value << "\n" << r.err;
         }
+        const std::string heldFamily = old.font.substr(0, old.font.find('|'));
+        const std::string heldPoints = old.font.substr(old.font.find('|') + 1);
+        const std::pair<std::string, std::string> alone[][2] = {
+            {{"", "15"}, {heldFamily, "15"}}, {{"Picked Sans", ""}, {"Picked Sans", heldPoints}}};
+        for (const auto& [pick, reads] : alone) {
+            const std::string value = qt_font_value(old.value, pick.first, pick.second, look, old.qt6);
+            EXPECT_EQ(qt_reads(value).out, "Fonts/general " + reads.first + "|" + reads.second + "|" + old.kept +
+                                               "\nFonts/fixed Mono|9|50|0\n")
+                << old.what << ", only " << (pick.first.empty() ? "the size" : "the family") << ": " << value;
+        }
     }
     // Qt 6's own text of a new font in qt6ct's file, which Qt 5 cannot read;
     // a text of Qt 6's kept whole but for the family and size.
-    EXPECT_EQ(qt_font_value("", "DejaVu Sans", "11", true), "\"DejaVu Sans,11,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"");
-    EXPECT_EQ(qt_font_value("\"Sans Serif,9,-1,5,300,1,0,0,0,0,0,0,0,0,0,1,Light\"", "DejaVu Sans", "11", true),
+    EXPECT_EQ(qt_font_value("", "DejaVu Sans", "11", look, true), "\"DejaVu Sans,11,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"");
+    EXPECT_EQ(qt_font_value("\"Sans Serif,9,-1,5,300,1,0,0,0,0,0,0,0,0,0,1,Light\"", "DejaVu Sans", "11", look, true),
               "\"DejaVu Sans,11,-1,5,300,1,0,0,0,0,0,0,0,0,0,1,Light\"");
 }
