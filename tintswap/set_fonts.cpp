@@ -15,6 +15,7 @@
 #include "gtkrc.hpp"
 #include "qt_configs.hpp"
 #include "qt_fonts.hpp"
+#include "set_look.hpp"
 #include "desktop_settings.hpp"
 #include "themes.hpp"
 #include "x11_refresh.hpp"
@@ -143,6 +144,7 @@ Outcome plan_font_name(const FontLook& fonts, SwitchPlan& plan)
         }, plan, FileTime::newer)))
         return outcome;
     plan.gtk2 = true;
+    outcome.message += users_own_setting_note(plan.files.back().content, "gtk-font-name", "the font");
     carry(outcome, plan_qt_font(fonts, plan));
     return outcome;
 }

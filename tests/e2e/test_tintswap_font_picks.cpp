@@ -369,6 +369,26 @@ TEST_F(FontPicks, WhatAPickKeepsComesFromTheRecordElseTheFiles)
     EXPECT_TRUE(has_line(read_file(record), "font-size=14")) << read_file(record);
 }
 
+// ~/.gtkrc-2.0.mine, included after the font, names one too: GTK+ 2.0
+// shows that one, and the pick says so; the file stays as it was.
+TEST_F(FontPicks, AFontThatGtkrcMineNamesTooIsSaid)
+{
+    const std::string mine = home + "/.gtkrc-2.0.mine";
+    for (const char* own : {"gtk-font-name = \"Serif 30\"\n", "gtk-icon-theme-name = \"Papirus\"\n"}) {
+        write(rc, "gtk-font-name = \"Sans 9\"\ninclude \"" + mine + "\"\n");
+        write(mine, own);
+        const RunResult r = tintswap({"--font-size=12"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const bool names = std::string(own).find("font") != std::string::npos;
+        EXPECT_EQ(r.err.find(mine + " names the font (gtk-font-name), which GTK+ 2.0 programs take over the pick") !=
+                      std::string::npos,
+                  names)
+            << own << r.err;
+        EXPECT_EQ(read_file(mine), own);
+        EXPECT_TRUE(has_line(read_file(rc), "gtk-font-name = \"Sans 12\"")) << read_file(rc);
+    }
+}
+
 // A family that a setting cannot hold, one that fontconfig does not list,
 // a bad word or number, a pick with another: refused with a message that
 // names the value and what is wrong, and nothing changed.
