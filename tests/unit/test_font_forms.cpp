@@ -129,11 +129,11 @@ TEST(FontNames, FamiliesThatTheSettingsCannotHold)
 
 TEST(FontWords, SizesAndDpis)
 {
-    for (const char* size : {"1", "10", "10.5", "10.25", "1000", "0012"})
+    for (const char* size : {"1", "10", "10.5", "10.25", "1000", "0012", "00000012.5"})
         EXPECT_TRUE(font_size_word(size)) << size;
-    for (const char* size : {"", "0", "0.5", "10.125", "1000.5", "10.", ".5", "-1", "1e1", "10 ", "abc", "99999"})
+    for (const char* size : {"", "0", "0.5", "10.125", "1000.5", "10.", ".5", "-1", "1e1", "10 ", "abc", "99999", "000099999"})
         EXPECT_FALSE(font_size_word(size)) << size;
-    for (const char* dpi : {"24", "96", "120", "1200"})
+    for (const char* dpi : {"24", "96", "120", "1200", "000390"})
         EXPECT_TRUE(dpi_word(dpi)) << dpi;
     for (const char* dpi : {"", "23", "1201", "96.5", "screen", "-96", "0x60"})
         EXPECT_FALSE(dpi_word(dpi)) << dpi;
