@@ -563,14 +563,17 @@ TEST_F(RealLook, EarlierPickWokenAfterTheLastOneEndedLeavesIt)
     Background holder({"flock", lock, "sleep", "60"});
     for (int i = 0; i < 500 && run({"flock", "-n", lock, "true"}).status == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    auto waiters = [&] {  // the processes blocked on a lock, as the kernel lists them
+    struct stat st;
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    auto waiters = [&] {  // the processes blocked on this lock, as the kernel lists them
         std::istringstream locks(read_file("/proc/locks"));
         std::vector<pid_t> pids;
         for (std::string line; std::getline(locks, line);) {
-            std::istringstream words(line.substr(line.find("-> FLOCK") == std::string::npos ? line.size() : 0));
-            std::string number, arrow, flock, advisory, write;
+            std::istringstream words(line);
+            std::string number, arrow, flock, advisory, write, file;
             pid_t pid = 0;
-            if (words >> number >> arrow >> flock >> advisory >> write >> pid)
+            if (words >> number >> arrow >> flock >> advisory >> write >> pid >> file && arrow == "->" &&
+                flock == "FLOCK" && file.substr(file.rfind(':') + 1) == std::to_string(st.st_ino))
                 pids.push_back(pid);
         }
         return pids;
@@ -583,15 +586,17 @@ TEST_F(RealLook, EarlierPickWokenAfterTheLastOneEndedLeavesIt)
     RunResult first, last;
     std::thread earlier([&] { first = tintswap({"--icons", "-s", "Papirus"}); });
     const std::vector<pid_t> blocked = wait_for_waiters(1);
-    ASSERT_EQ(blocked.size(), 1u);
-    ::kill(blocked.front(), SIGSTOP);  // woken after the last click, whatever the kernel picks
+    EXPECT_EQ(blocked.size(), 1u);
+    if (!blocked.empty())
+        ::kill(blocked.front(), SIGSTOP);  // woken after the last click, whatever the kernel picks
     for (int i = 0; i < 1000 && !waiters().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::thread later([&] { last = tintswap({"--icons", "-s", "Adwaita"}); });
     EXPECT_EQ(wait_for_waiters(1).size(), 1u);
     holder.stop();
     later.join();
-    ::kill(blocked.front(), SIGCONT);
+    if (!blocked.empty())
+        ::kill(blocked.front(), SIGCONT);
     earlier.join();
     EXPECT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(last.status, 0) << last.err;
