@@ -139,8 +139,8 @@ def main():
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
     parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,fonts,recent",
                         help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons, look, "
-                             "fonts, recent, paired (with --against), picks (given alone: real switches under an "
-                             "Xvfb and an xsettingsd of its own, never beside the test suite)")
+                             "fonts, recent, paired (with --against), picks (real switches under an Xvfb and an "
+                             "xsettingsd of its own, a second or so each: only when asked for)")
     parser.add_argument("--against", default=None,
                         help="another quillfold binary (an older build): the group 'paired' runs the two in turn "
                              "and gives the median of the pairs' ratios")

@@ -55,25 +55,56 @@ std::string trimmed(const std::string& text)
 
 } // namespace
 
-std::string pango_font_name(const std::string& family, const std::string& size)
+std::string pango_font_name(const std::string& family, const std::string& size, const std::string& style)
 {
-    return family + (pango_style_word(last_word(family)) ? ", " : " ") + size;
+    return family + (pango_style_word(last_word(family)) ? ", " : " ") + (style.empty() ? "" : style + " ") + size;
 }
 
-void split_font_name(const std::string& name, std::string& family, std::string& size)
+namespace {
+
+std::string blanks_off(const std::string& text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && blank(text[end - 1]))
+        --end;
+    return text.substr(0, end);
+}
+
+// The name without its size, and its size ("" when its last word is none).
+std::string without_size(const std::string& name, std::string& size)
 {
     const std::string whole = trimmed(name);
     const std::string last = last_word(whole);
     size = last != whole && font_size_word(last) ? last : "";
-    std::string rest = size.empty() ? whole : whole.substr(0, whole.size() - last.size());
-    // As Pango reads it: a list of families before a ',', else the style
-    // words at the end are no part of the family.
-    if (rest.find(',') == std::string::npos) {
-        rest = trimmed(rest);
-        while (last_word(rest) != rest && pango_style_word(last_word(rest)))
-            rest = trimmed(rest.substr(0, rest.size() - last_word(rest).size()));
-    }
-    family = trimmed(rest.substr(0, rest.find(',')));
+    return size.empty() ? whole : whole.substr(0, whole.size() - last.size());
+}
+
+// Where the style words at the end of `rest` (a name without its size)
+// begin: after the families, whose last word, or one before a ',', is none.
+std::size_t style_start(const std::string& rest)
+{
+    std::string front = blanks_off(rest);
+    while (last_word(front) != front && pango_style_word(last_word(front)))
+        front = blanks_off(front.substr(0, front.size() - last_word(front).size()));
+    return front.size();
+}
+
+} // namespace
+
+void split_font_name(const std::string& name, std::string& family, std::string& size)
+{
+    const std::string rest = without_size(name, size);
+    // As Pango reads it: the first of a list of families, without the
+    // style words at the end.
+    const std::string families = trimmed(rest.substr(0, style_start(rest)));
+    family = trimmed(families.substr(0, families.find(',')));
+}
+
+std::string font_name_style(const std::string& name)
+{
+    std::string size;
+    const std::string rest = without_size(name, size);
+    return trimmed(rest.substr(style_start(rest)));
 }
 
 std::string family_refusal(const std::string& family)

@@ -9,7 +9,13 @@
 // "FAMILY SIZE", or "FAMILY, SIZE" when the family's last word is one that
 // Pango would take for a style ("Noto Sans Bold, 10"): a name that Pango
 // reads back as exactly that family and size.
-std::string pango_font_name(const std::string& family, const std::string& size);
+// With `style` (Pango's words, "Bold Italic"), those words between the
+// family and the size: "Sans Bold Italic 10", "Noto Sans Bold, Bold 10".
+std::string pango_font_name(const std::string& family, const std::string& size, const std::string& style = "");
+
+// The style words that Pango reads in a font name, between its families
+// and its size ("Bold Italic" of "Sans Bold Italic 11"); "" when none.
+std::string font_name_style(const std::string& name);
 
 // A font name as GTK's settings hold one, taken apart as Pango reads it:
 // the family (its list's first; style words such as Bold are no part of

@@ -24,10 +24,14 @@ bool digit(char c)
 // Digits, at most `decimals` of them after one '.'; the number's value.
 bool read_number(const std::string& word, std::size_t decimals, double& value)
 {
-    std::size_t whole = 0;
+    std::size_t zeros = 0;
+    while (zeros + 1 < word.size() && word[zeros] == '0' && digit(word[zeros + 1]))
+        ++zeros;
+    std::size_t whole = zeros;
     while (whole < word.size() && digit(word[whole]))
         ++whole;
-    if (whole == 0 || whole > 4)
+    // Leading zeros aside, more than 4 digits are more than the most taken.
+    if (whole == 0 || whole - zeros > 4)
         return false;
     if (whole < word.size()) {
         const std::size_t after = word.size() - whole - 1;

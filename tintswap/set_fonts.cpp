@@ -15,7 +15,9 @@
 #include "gtkrc.hpp"
 #include "qt_configs.hpp"
 #include "qt_fonts.hpp"
+#include "set_look.hpp"
 #include "desktop_settings.hpp"
+#include "themes.hpp"
 #include "x11_refresh.hpp"
 #include "x_resources.hpp"
 
@@ -130,10 +132,12 @@ Outcome plan_qt_font(PickKind kind, const FontLook& fonts, SwitchPlan& plan)
     return outcome;
 }
 
-// The family and size: GTK's font name, in every place that holds one.
+// The family and size: GTK's font name, in every place that holds one,
+// with the style words of the name held now (a bold font stays bold).
 Outcome plan_font_name(PickKind kind, const FontLook& fonts, SwitchPlan& plan)
 {
-    const std::string name = pango_font_name(fonts.family, fonts.size);
+    const std::string style = font_name_style(gtk_setting(HomePath, "gtk-font-name"));
+    const std::string name = pango_font_name(fonts.family, fonts.size, style);
     plan.settings = {{"Gtk/FontName", name, "font-name", "the font", false, gvariant_string(name)}};
     plan.ini = {{"gtk-font-name", key_file_value(name)}};
     Outcome outcome;
@@ -143,6 +147,7 @@ Outcome plan_font_name(PickKind kind, const FontLook& fonts, SwitchPlan& plan)
         }, plan, FileTime::newer)))
         return outcome;
     plan.gtk2 = true;
+    outcome.message += users_own_setting_note(plan.files.back().content, "gtk-font-name", "the font");
     carry(outcome, plan_qt_font(kind, fonts, plan));
     return outcome;
 }

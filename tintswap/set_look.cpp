@@ -60,22 +60,6 @@ Outcome plan_pointer(const std::string& name, SwitchPlan& plan)
     }, plan);
 }
 
-// ~/.gtkrc-2.0.mine, included after the setting, sets it too: its value
-// wins over the pick.
-std::string users_own_setting_note(const std::string& rc, const LookWords& w)
-{
-    const std::size_t include = rc.rfind("/.gtkrc-2.0.mine");
-    const std::size_t set = rc.rfind(w.gtkSetting);
-    if (include == std::string::npos || (set != std::string::npos && set > include))
-        return "";
-    const std::string mine = path_join(HomePath, ".gtkrc-2.0.mine");
-    const Result<std::optional<std::string>> own = read_file_whole(mine);
-    if (!own || !*own || !sets_rc_setting(**own, w.gtkSetting))
-        return "";
-    return tintswap_line(mine + " names " + w.what + " (" + w.gtkSetting + "), which GTK+ 2.0 programs take over the "
-                         "pick; take that line out for the pick to show");
-}
-
 const LookWords kLookKinds[] = {
     {PickKind::icons, "icon", "the icon theme", "Net/IconThemeName", "icon-theme", "gtk-icon-theme-name",
      find_icon_themes, plan_qt_icons},
@@ -93,6 +77,20 @@ const LookWords& words(PickKind kind)
 }
 
 } // namespace
+
+std::string users_own_setting_note(const std::string& rc, const std::string& setting, const std::string& what)
+{
+    const std::size_t include = rc.rfind("/.gtkrc-2.0.mine");
+    const std::size_t set = rc.rfind(setting);
+    if (include == std::string::npos || (set != std::string::npos && set > include))
+        return "";
+    const std::string mine = path_join(HomePath, ".gtkrc-2.0.mine");
+    const Result<std::optional<std::string>> own = read_file_whole(mine);
+    if (!own || !*own || !sets_rc_setting(**own, setting))
+        return "";
+    return tintswap_line(mine + " names " + what + " (" + setting + "), which GTK+ 2.0 programs take over the "
+                         "pick; take that line out for the pick to show");
+}
 
 Outcome check_look_theme(const SwitchRequest& request)
 {
@@ -119,7 +117,7 @@ Outcome plan_look(const SwitchRequest& request, XRefresh&, SwitchPlan& plan)
         }, plan, FileTime::newer)))
         return outcome;
     plan.gtk2 = true;
-    outcome.message += users_own_setting_note(plan.files.back().content, w);
+    outcome.message += users_own_setting_note(plan.files.back().content, w.gtkSetting, w.what);
     carry(outcome, w.planOwn(name, plan));
     return outcome;
 }

@@ -8,6 +8,8 @@
 // ~/.icons/default/index.theme (Inherits), and the display's
 // Xcursor.theme resource.
 #pragma once
+#include <string>
+
 #include "result.hpp"
 #include "switch_plan.hpp"
 
@@ -16,6 +18,10 @@ class XRefresh;
 // The kinds' check: a failure when no such theme is installed or GTK 3's
 // settings cannot hold its name.
 Outcome check_look_theme(const SwitchRequest& request);
+
+// A note when ~/.gtkrc-2.0.mine, included after `setting` in the new
+// ~/.gtkrc-2.0 text `rc`, sets it too (its value wins); else "".
+std::string users_own_setting_note(const std::string& rc, const std::string& setting, const std::string& what);
 
 // The kinds' plan: the files and settings of the theme request.pick.
 Outcome plan_look(const SwitchRequest& request, XRefresh& display, SwitchPlan& plan);

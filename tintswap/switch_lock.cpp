@@ -34,23 +34,32 @@ std::string lock_folder()
 
 void wake_up(int) {}
 
-// The count of picks and the process of the last one.
+// The count of picks, the process of the last one, and the latest pick
+// that has switched.
 struct Picks {
     unsigned long long count = 0;
     pid_t last = 0;
+    unsigned long long switched = 0;
 };
 
-// The picks, read and, with `add`, counted up by this one, under their lock.
-Picks picks(int fd, bool add)
+enum class Count { read, add, switched };
+
+// The picks, read and, with `add`, counted up by this one, or, with
+// `switched`, `ticket` kept as the latest that switched, under their lock.
+Picks picks(int fd, Count count, unsigned long long ticket = 0)
 {
     Picks now;
     if (::flock(fd, LOCK_EX) != 0)
         return {};
     if (::pread(fd, &now, sizeof now, 0) != static_cast<ssize_t>(sizeof now))
         now = {};
-    if (add) {
-        ++now.count;
-        now.last = ::getpid();
+    if (count != Count::read) {
+        if (count == Count::add) {
+            ++now.count;
+            now.last = ::getpid();
+        } else if (ticket > now.switched) {
+            now.switched = ticket;
+        }
         if (::pwrite(fd, &now, sizeof now, 0) != static_cast<ssize_t>(sizeof now))
             now = {};
     }
@@ -83,7 +92,7 @@ Result<void> SwitchLock::take(double seconds, const std::string& kind)
     const std::string counted = kind.empty() ? "tintswap.picks" : "tintswap-" + kind + ".picks";
     mPicks = ::open(path_join(folder, counted).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (mPicks >= 0)
-        mTicket = picks(mPicks, true).count;
+        mTicket = picks(mPicks, Count::add).count;
     const std::string path = path_join(folder, "tintswap.lock");
     mFd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (mFd < 0)  // a home that cannot be written: the switch fails at its files, and says why
@@ -117,8 +126,15 @@ bool SwitchLock::superseded()
 {
     if (mPicks < 0 || mTicket == 0)
         return false;
-    const Picks now = picks(mPicks, false);
-    return now.count != mTicket && still_runs(now.last);
+    const Picks now = picks(mPicks, Count::read);
+    // A later pick that got the lock first and has switched has ended by now.
+    return now.switched > mTicket || (now.count != mTicket && still_runs(now.last));
+}
+
+void SwitchLock::switching()
+{
+    if (mPicks >= 0 && mTicket != 0)
+        picks(mPicks, Count::switched, mTicket);
 }
 
 SwitchLock::~SwitchLock()

@@ -26,8 +26,12 @@ public:
     // icon pick does not undo a theme pick.
     Result<void> take(double seconds, const std::string& kind = "");
 
-    // Whether a later pick came while this one waited, and still runs.
+    // Whether a later pick came while this one waited, and still runs or
+    // has switched already (the lock woke it first).
     bool superseded();
+
+    // This pick switches: earlier ones still waiting stand down.
+    void switching();
 
 private:
     int mFd = -1;

@@ -130,6 +130,7 @@ bool switch_pick(PickKind which, const std::string& pick, Scheme scheme)
     // whatever step fails.
     if (const Result<void> recorded = write_look_record(intended_look(request, plan)); !recorded)
         return said(Outcome::failure(tintswap_line(recorded.reason() + "; nothing changed")));
+    lock.switching();
     if (!run_plan(request, display, plan))
         return false;
     bool ok = true;

@@ -319,7 +319,16 @@ TEST_F(FontPicks, WhatAPickKeepsComesFromTheRecordElseTheFiles)
         {"nothing", "", "", {"--font-size=11"}, "Sans 11"},
         {"nothing, a family", "", "", {"--fonts", "-s", "Picked Sans"}, "Picked Sans 10"},
         {"~/.gtkrc-2.0 alone, a bold font", "gtk-font-name = \"Picked Sans Bold 9\"\n", "", {"--font-size=11"},
-         "Picked Sans 11"},
+         "Picked Sans Bold 11"},
+        // The style that the name held stays, at a new size or family.
+        {"a bold italic font, a size", "", "[Settings]\ngtk-font-name=Sans Bold Italic 11\n", {"--font-size=12"},
+         "Sans Bold Italic 12"},
+        {"a bold font, a family", "", "[Settings]\ngtk-font-name=Cantarell Bold 13\n", {"--fonts", "-s", "Picked Sans"},
+         "Picked Sans Bold 13"},
+        {"a bold font of a family ending in Bold", "", "[Settings]\ngtk-font-name=Fixture Serif Bold, Bold 8\n",
+         {"--font-size=11"}, "Fixture Serif Bold, Bold 11"},
+        {"a family ending in Bold, a family", "", "[Settings]\ngtk-font-name=Fixture Serif Bold, 8\n",
+         {"--fonts", "-s", "Picked Sans"}, "Picked Sans 8"},
         {"settings.ini over ~/.gtkrc-2.0", "gtk-font-name = \"Picked Sans 9\"\n",
          "[Settings]\ngtk-font-name=Fixture Serif Bold, 8\n", {"--font-size=11"}, "Fixture Serif Bold, 11"},
         {"settings.ini's size", "", "[Settings]\ngtk-font-name=Cantarell 13\n", {"--fonts", "-s", "Picked Sans"},
@@ -358,6 +367,26 @@ TEST_F(FontPicks, WhatAPickKeepsComesFromTheRecordElseTheFiles)
     r = tintswap({"-s", "Old", "--gtk3"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has_line(read_file(record), "font-size=14")) << read_file(record);
+}
+
+// ~/.gtkrc-2.0.mine, included after the font, names one too: GTK+ 2.0
+// shows that one, and the pick says so; the file stays as it was.
+TEST_F(FontPicks, AFontThatGtkrcMineNamesTooIsSaid)
+{
+    const std::string mine = home + "/.gtkrc-2.0.mine";
+    for (const char* own : {"gtk-font-name = \"Serif 30\"\n", "gtk-icon-theme-name = \"Papirus\"\n"}) {
+        write(rc, "gtk-font-name = \"Sans 9\"\ninclude \"" + mine + "\"\n");
+        write(mine, own);
+        const RunResult r = tintswap({"--font-size=12"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const bool names = std::string(own).find("font") != std::string::npos;
+        EXPECT_EQ(r.err.find(mine + " names the font (gtk-font-name), which GTK+ 2.0 programs take over the pick") !=
+                      std::string::npos,
+                  names)
+            << own << r.err;
+        EXPECT_EQ(read_file(mine), own);
+        EXPECT_TRUE(has_line(read_file(rc), "gtk-font-name = \"Sans 12\"")) << read_file(rc);
+    }
 }
 
 // A family that a setting cannot hold, one that fontconfig does not list,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
@@ -551,4 +552,56 @@ TEST_F(RealLook, DoubleClickedIconPicksEndOnTheLast)
     }
     for (const std::string& entry : listing_order(home))
         EXPECT_EQ(entry.find("tintswap-"), std::string::npos) << entry;
+}
+
+// The lock wakes its waiters in any order: the last click, woken first,
+// switches and ends; the earlier one, woken after it, leaves its switch.
+TEST_F(RealLook, EarlierPickWokenAfterTheLastOneEndedLeavesIt)
+{
+    auto manager = xsettingsd("Net/ThemeName \"Old\"\nNet/IconThemeName \"Adwaita\"\n");
+    const std::string lock = *env["XDG_RUNTIME_DIR"] + "/tintswap.lock";
+    Background holder({"flock", lock, "sleep", "60"});
+    for (int i = 0; i < 500 && run({"flock", "-n", lock, "true"}).status == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    struct stat st;
+    ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+    auto waiters = [&] {  // the processes blocked on this lock, as the kernel lists them
+        std::istringstream locks(read_file("/proc/locks"));
+        std::vector<pid_t> pids;
+        for (std::string line; std::getline(locks, line);) {
+            std::istringstream words(line);
+            std::string number, arrow, flock, advisory, write, file;
+            pid_t pid = 0;
+            if (words >> number >> arrow >> flock >> advisory >> write >> pid >> file && arrow == "->" &&
+                flock == "FLOCK" && file.substr(file.rfind(':') + 1) == std::to_string(st.st_ino))
+                pids.push_back(pid);
+        }
+        return pids;
+    };
+    auto wait_for_waiters = [&](std::size_t count) {
+        for (int i = 0; i < 1000 && waiters().size() < count; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return waiters();
+    };
+    RunResult first, last;
+    std::thread earlier([&] { first = tintswap({"--icons", "-s", "Papirus"}); });
+    const std::vector<pid_t> blocked = wait_for_waiters(1);
+    EXPECT_EQ(blocked.size(), 1u);
+    if (!blocked.empty())
+        ::kill(blocked.front(), SIGSTOP);  // woken after the last click, whatever the kernel picks
+    for (int i = 0; i < 1000 && !waiters().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::thread later([&] { last = tintswap({"--icons", "-s", "Adwaita"}); });
+    EXPECT_EQ(wait_for_waiters(1).size(), 1u);
+    holder.stop();
+    later.join();
+    if (!blocked.empty())
+        ::kill(blocked.front(), SIGCONT);
+    earlier.join();
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(read_file(rc), "gtk-icon-theme-name = \"Adwaita\"\n");
+    EXPECT_EQ(read_file(home + "/.xsettingsd"), "Net/ThemeName \"Old\"\nNet/IconThemeName \"Adwaita\"\n");
+    EXPECT_EQ(xsetting("Net/IconThemeName"), "Adwaita");
+    EXPECT_EQ(marked(tintswap({"--icons"}).out), std::vector<std::string>{"Adwaita"});
 }

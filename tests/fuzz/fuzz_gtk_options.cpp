@@ -11,10 +11,14 @@
 // Invariants:
 //  1. parse_opt takes the command line exactly when the documented rules
 //     say (a PekWM version for --pekwm; dark, light or default for
-//     --scheme; --look alone, with -c, --pekwm and --debug; one of --icons
-//     and --cursors; --scheme without -s, -l, --no-menu and the kinds; no
-//     other words), and then holds the values given, the last of each
-//     winning.
+//     --scheme; --look alone, with -c, --pekwm and --debug; one of --icons,
+//     --cursors and --fonts; --scheme without -s, -l, --no-menu and the
+//     kinds; a size in points from 1 to 1000 with at most two decimals for
+//     --font-size, gray, rgb, bgr, vrgb, vbgr or none for --antialias,
+//     none, slight, medium or full for --hinting, a whole number from 24
+//     to 1200 or screen for --dpi, each of these alone, as --scheme is and
+//     without it; no other words), and then holds the values given, the
+//     last of each winning.
 //  2. For every PekWM release, static or dynamic, with or without --gtk3:
 //     the menu has the theme's entry exactly when the theme may be listed
 //     (for --gtk3, when GTK 3's settings can hold the name: UTF-8 without
@@ -22,6 +26,7 @@
 //     documented stand-ins), and its action, as that PekWM runs it,
 //     hands the shell a command line that starts tintswap with the same
 //     --pekwm and --gtk3 and "-s NAME" for exactly that name.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -57,7 +62,93 @@ bool same(const arguments& a, const arguments& b)
 {
     return a.command == b.command && a.theme_name == b.theme_name && a.list == b.list && a.debug == b.debug &&
            a.no_menu == b.no_menu && a.pekwm == b.pekwm && a.gtk3 == b.gtk3 && a.look == b.look &&
-           a.icons == b.icons && a.cursors == b.cursors && a.scheme == b.scheme;
+           a.icons == b.icons && a.cursors == b.cursors && a.scheme == b.scheme && a.fonts == b.fonts &&
+           a.font_size == b.font_size && a.antialias == b.antialias && a.hinting == b.hinting && a.dpi == b.dpi;
+}
+
+// A number of digits, '.' and a few other bytes, as users mistype one.
+std::string take_number(FuzzedDataProvider& fdp)
+{
+    static const char kBytes[] = "0123456789012345678901234567890123456789..-+e x,";
+    std::string word;
+    const int length = fdp.ConsumeIntegralInRange(0, 7);
+    for (int i = 0; i < length; ++i)
+        word += kBytes[fdp.ConsumeIntegralInRange<std::size_t>(0, sizeof kBytes - 2)];
+    return word;
+}
+
+// The number that `word` writes in hundredths: digits, then at most
+// `decimals` (1 or more) after one '.'; -1 when it writes none.
+long long hundredths(const std::string& word, std::size_t decimals)
+{
+    const std::size_t point = word.find('.');
+    const std::string whole = word.substr(0, point);
+    const std::string part = point == std::string::npos ? "" : word.substr(point + 1);
+    if (whole.empty() || (point != std::string::npos && (part.empty() || part.size() > decimals)))
+        return -1;
+    long long value = 0;
+    for (char c : whole) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = std::min(value * 10 + (c - '0'), 1000000LL);
+    }
+    value *= 100;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const char c = i < part.size() ? part[i] : '0';
+        if (c < '0' || c > '9')
+            return -1;
+        value += (c - '0') * (i == 0 ? 10 : 1);
+    }
+    return value;
+}
+
+// An option with its value, in one of argp's two forms.
+void push_option(FuzzedDataProvider& fdp, std::vector<std::string>& argv, const std::string& name,
+                 const std::string& value)
+{
+    if (fdp.ConsumeBool()) {
+        argv.push_back(name + "=" + value);
+    } else {
+        argv.push_back(name);
+        argv.push_back(value);
+    }
+}
+
+// One of the font picks, with a value good or bad; false when bad.
+bool font_pick(FuzzedDataProvider& fdp, std::vector<std::string>& argv, arguments& expected)
+{
+    static const char* const smoothings[] = {"gray", "rgb", "bgr", "vrgb", "vbgr", "none", "grey", "RGB", "", "rgb ",
+                                             "subpixel"};
+    static const char* const hintings[] = {"none", "slight", "medium", "full", "hintfull", "Slight", "", "1"};
+    switch (fdp.ConsumeIntegralInRange(0, 3)) {
+    case 0: {
+        const std::string size = take_number(fdp);
+        push_option(fdp, argv, "--font-size", size);
+        const long long value = hundredths(size, 2);
+        expected.font_size = size;
+        return value >= 100 && value <= 100000;
+    }
+    case 1: {
+        const std::string word = smoothings[fdp.ConsumeIntegralInRange<std::size_t>(0, std::size(smoothings) - 1)];
+        push_option(fdp, argv, "--antialias", word);
+        expected.antialias = word;
+        return std::find(smoothings, smoothings + 6, word) != smoothings + 6;
+    }
+    case 2: {
+        const std::string word = hintings[fdp.ConsumeIntegralInRange<std::size_t>(0, std::size(hintings) - 1)];
+        push_option(fdp, argv, "--hinting", word);
+        expected.hinting = word;
+        return std::find(hintings, hintings + 4, word) != hintings + 4;
+    }
+    default: {
+        const std::string dpi = fdp.ConsumeBool() ? std::string(fdp.ConsumeBool() ? "screen" : "Screen")
+                                                  : take_number(fdp);
+        push_option(fdp, argv, "--dpi", dpi);
+        expected.dpi = dpi;
+        const long long value = dpi.find('.') == std::string::npos ? hundredths(dpi, 0) : -1;
+        return dpi == "screen" || (value >= 2400 && value <= 120000);
+    }
+    }
 }
 
 std::string describe(const std::vector<std::string>& argv, const ArgpRun& run)
@@ -73,7 +164,7 @@ void command_line(FuzzedDataProvider& fdp)
     bool ok = true;
     const int count = fdp.ConsumeIntegralInRange(0, 8);
     for (int k = 0; k < count; ++k) {
-        switch (fdp.ConsumeIntegralInRange(0, 11)) {
+        switch (fdp.ConsumeIntegralInRange(0, 13)) {
         case 0:
             argv.push_back(fdp.ConsumeBool() ? "-c" : "--command");
             expected.command = true;
@@ -157,6 +248,14 @@ void command_line(FuzzedDataProvider& fdp)
                 expected.scheme = scheme;
             break;
         }
+        case 11:
+            argv.push_back("--fonts");
+            expected.fonts = true;
+            break;
+        case 12:
+            if (!font_pick(fdp, argv, expected))
+                ok = false;
+            break;
         default: {
             std::string word = take_string(fdp, 12);
             if (!word.empty() && word[0] == '-')
@@ -167,12 +266,17 @@ void command_line(FuzzedDataProvider& fdp)
         }
     }
     // The kinds of menu and switch that go together.
-    if (expected.icons && expected.cursors)
+    if (int(expected.icons) + int(expected.cursors) + int(expected.fonts) > 1)
         ok = false;
-    if (expected.look && (expected.icons || expected.cursors || !expected.theme_name.empty() || expected.no_menu))
+    if (expected.look && (expected.icons || expected.cursors || expected.fonts || !expected.theme_name.empty() ||
+                          expected.no_menu))
         ok = false;
-    if (expected.scheme &&
-        (expected.icons || expected.cursors || expected.look || !expected.theme_name.empty() || expected.list))
+    const bool kinds = expected.icons || expected.cursors || expected.fonts || expected.look;
+    if (expected.scheme && (kinds || !expected.theme_name.empty() || expected.list))
+        ok = false;
+    const int picks = int(!expected.font_size.empty()) + int(!expected.antialias.empty()) +
+                      int(!expected.hinting.empty()) + int(!expected.dpi.empty());
+    if (picks > 1 || (picks == 1 && (kinds || expected.scheme || !expected.theme_name.empty() || expected.list)))
         ok = false;
     options = arguments{};
     const ArgpRun run = run_parser(parse, argv);

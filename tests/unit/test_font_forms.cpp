@@ -23,14 +23,18 @@ namespace {
 struct ReadFont {
     std::string family;
     double size = 0;
+    std::string style;  // weight, slant and stretch, as numbers
 };
 
-// The family and size that Pango reads in a font name.
+// The family, size and style that Pango reads in a font name.
 ReadFont pango_reads(const std::string& name)
 {
     PangoFontDescription* description = pango_font_description_from_string(name.c_str());
     const char* family = pango_font_description_get_family(description);
-    ReadFont font{family != nullptr ? family : "", pango_font_description_get_size(description) / double(PANGO_SCALE)};
+    ReadFont font{family != nullptr ? family : "", pango_font_description_get_size(description) / double(PANGO_SCALE),
+                  std::to_string(pango_font_description_get_weight(description)) + " " +
+                      std::to_string(pango_font_description_get_style(description)) + " " +
+                      std::to_string(pango_font_description_get_stretch(description))};
     pango_font_description_free(description);
     return font;
 }
@@ -86,6 +90,18 @@ TEST(FontNames, NamesInTheSettingsTakenApartAsPangoReadsThem)
         EXPECT_EQ(family, read.family.substr(0, read.family.find(','))) << name;
         EXPECT_DOUBLE_EQ(std::strtod(size.c_str(), nullptr), read.size) << name;
     }
+    // The style words between the families and the size, as Pango reads them.
+    const std::pair<const char*, const char*> styles[] = {
+        {"Sans Bold Italic 11", "Bold Italic"}, {"Noto Sans Bold, 10", ""}, {"Noto Sans Bold, Bold 10", "Bold"},
+        {"Foo, Bar Light 9", "Light"}, {"Sans 10", ""}, {"Sans Condensed Bold", "Condensed Bold"}};
+    for (const auto& [name, style] : styles) {
+        EXPECT_EQ(font_name_style(name), style) << name;
+        std::string family, size;
+        split_font_name(name, family, size);
+        const ReadFont read = pango_reads(pango_font_name(family, size.empty() ? "10" : size, style));
+        EXPECT_EQ(read.family, family) << name;
+        EXPECT_EQ(pango_reads(name).style, read.style) << name;
+    }
     // No size: the family alone.
     std::string family, size;
     split_font_name("DejaVu Sans", family, size);
@@ -113,11 +129,11 @@ TEST(FontNames, FamiliesThatTheSettingsCannotHold)
 
 TEST(FontWords, SizesAndDpis)
 {
-    for (const char* size : {"1", "10", "10.5", "10.25", "1000", "0012"})
+    for (const char* size : {"1", "10", "10.5", "10.25", "1000", "0012", "00000012.5"})
         EXPECT_TRUE(font_size_word(size)) << size;
-    for (const char* size : {"", "0", "0.5", "10.125", "1000.5", "10.", ".5", "-1", "1e1", "10 ", "abc", "99999"})
+    for (const char* size : {"", "0", "0.5", "10.125", "1000.5", "10.", ".5", "-1", "1e1", "10 ", "abc", "99999", "000099999"})
         EXPECT_FALSE(font_size_word(size)) << size;
-    for (const char* dpi : {"24", "96", "120", "1200"})
+    for (const char* dpi : {"24", "96", "120", "1200", "000390"})
         EXPECT_TRUE(dpi_word(dpi)) << dpi;
     for (const char* dpi : {"", "23", "1201", "96.5", "screen", "-96", "0x60"})
         EXPECT_FALSE(dpi_word(dpi)) << dpi;
