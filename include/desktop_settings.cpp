@@ -163,12 +163,30 @@ std::string key_file_setting(std::string_view text, std::string_view group, std:
 
 std::string gtk_ini_setting(const std::string& home, const std::string& key)
 {
-    return key_file_setting(read_regular_file(path_join(xdg_config_home(home), "gtk-3.0/settings.ini"), 1 << 20),
-                            "Settings", key);
+    return GtkSettingFiles(home).iniSetting(key);
 }
 
 std::string gtk_setting(const std::string& home, const std::string& key)
 {
-    const std::string ini = gtk_ini_setting(home, key);
-    return !ini.empty() ? ini : from_gtkrc(read_regular_file(path_join(home, ".gtkrc-2.0"), 1 << 20), key);
+    return GtkSettingFiles(home).setting(key);
+}
+
+GtkSettingFiles::GtkSettingFiles(const std::string& home)
+    : mHome(home), mIni(read_regular_file(path_join(xdg_config_home(home), "gtk-3.0/settings.ini"), 1 << 20))
+{
+}
+
+std::string GtkSettingFiles::iniSetting(const std::string& key) const
+{
+    return key_file_setting(mIni, "Settings", key);
+}
+
+std::string GtkSettingFiles::setting(const std::string& key) const
+{
+    const std::string ini = iniSetting(key);
+    if (!ini.empty())
+        return ini;
+    if (!mGtkrc)
+        mGtkrc = read_regular_file(path_join(mHome, ".gtkrc-2.0"), 1 << 20);
+    return from_gtkrc(*mGtkrc, key);
 }

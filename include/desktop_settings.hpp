@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,3 +42,17 @@ std::string key_file_setting(std::string_view text, std::string_view group, std:
 std::string gtk_setting(const std::string& home, const std::string& key);
 // The value of `key` in settings.ini alone, as it stands there.
 std::string gtk_ini_setting(const std::string& home, const std::string& key);
+
+// settings.ini and ~/.gtkrc-2.0 of `home`, each read once (~/.gtkrc-2.0
+// only when a setting is not in settings.ini), for many settings.
+class GtkSettingFiles {
+public:
+    explicit GtkSettingFiles(const std::string& home);
+    std::string setting(const std::string& key) const;     // as gtk_setting
+    std::string iniSetting(const std::string& key) const;  // as gtk_ini_setting
+
+private:
+    std::string mHome;
+    std::string mIni;
+    mutable std::optional<std::string> mGtkrc;
+};

@@ -29,11 +29,10 @@ bool listed_icon_theme(int dir_fd, const char* name)
     const int fd = ::openat(dir_fd, relative.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat st;
+    // No fstat for each theme: a folder fails the read, and a FIFO, opened
+    // without waiting, reads nothing.
     char buffer[65536];
-    ssize_t size = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        size = ::read(fd, buffer, sizeof buffer);
+    const ssize_t size = ::read(fd, buffer, sizeof buffer);
     ::close(fd);
     if (size <= 0)
         return false;
@@ -110,9 +109,9 @@ std::string default_cursor_theme()
 // The words of the rendering in GTK 3's settings.ini: gtk-xft-antialias
 // and gtk-xft-rgba, gtk-xft-hinting and gtk-xft-hintstyle, gtk-xft-dpi
 // (1024ths); "" where they name none.
-void rendering_of_files(FontLook& fonts)
+void rendering_of_files(const GtkSettingFiles& files, FontLook& fonts)
 {
-    auto setting = [](const char* key) { return gtk_ini_setting(HomePath, key); };
+    auto setting = [&files](const char* key) { return files.iniSetting(key); };
     const std::string antialias = setting("gtk-xft-antialias"), rgba = setting("gtk-xft-rgba");
     if (antialias == "0")
         fonts.antialias = "none";
@@ -145,26 +144,27 @@ CurrentLook current_look()
 CurrentLook look_of_files()
 {
     CurrentLook look;
-    look.gtkTheme = gtk_setting(HomePath, "gtk-theme-name");
-    look.iconTheme = gtk_setting(HomePath, "gtk-icon-theme-name");
+    const GtkSettingFiles files(HomePath);
+    look.gtkTheme = files.setting("gtk-theme-name");
+    look.iconTheme = files.setting("gtk-icon-theme-name");
     // Unset, GTK 3 shows its defaults: Adwaita for both.
     if (look.gtkTheme.empty())
         look.gtkTheme = kGtkDefaultTheme;
     if (look.iconTheme.empty())
         look.iconTheme = kGtkDefaultTheme;
-    look.cursorTheme = gtk_ini_setting(HomePath, "gtk-cursor-theme-name");
+    look.cursorTheme = files.iniSetting("gtk-cursor-theme-name");
     if (look.cursorTheme.empty())
         look.cursorTheme = default_cursor_theme();
     if (look.cursorTheme.empty())
-        look.cursorTheme = gtk_setting(HomePath, "gtk-cursor-theme-name");
-    const std::string dark = gtk_ini_setting(HomePath, "gtk-application-prefer-dark-theme");
+        look.cursorTheme = files.setting("gtk-cursor-theme-name");
+    const std::string dark = files.iniSetting("gtk-application-prefer-dark-theme");
     if (dark == "true" || dark == "1")
         look.scheme = Scheme::dark;
     else if (dark == "false" || dark == "0")
         look.scheme = Scheme::light;
     look.pickedTheme = look.gtkTheme;
-    split_font_name(gtk_setting(HomePath, "gtk-font-name"), look.fonts.family, look.fonts.size);
-    rendering_of_files(look.fonts);
+    split_font_name(files.setting("gtk-font-name"), look.fonts.family, look.fonts.size);
+    rendering_of_files(files, look.fonts);
     return look;
 }
 

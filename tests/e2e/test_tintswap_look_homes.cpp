@@ -445,6 +445,18 @@ TEST_F(LookHome, FifosAndHugeFilesHoldNothingUp)
         }
         EXPECT_EQ(fs::status(odd.path).type(), fs::file_type::fifo);
 
+        // Icon themes whose index.theme is a FIFO or a folder: not listed.
+        const std::string pipe = iconTheme("PipeIcons"), folder = iconTheme("FolderIcons");
+        fs::remove(pipe + "/index.theme");
+        ASSERT_EQ(::mkfifo((pipe + "/index.theme").c_str(), 0644), 0);
+        fs::remove(folder + "/index.theme");
+        fs::create_directory(folder + "/index.theme");
+        const RunResult listed = tintswap({"--icons", "--no-menu"}, bounded);
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out, "NewIcons\nOldIcons\n");
+        fs::remove_all(pipe);
+        fs::remove_all(folder);
+
         // 64 MiB after the groups, with no line end.
         fs::remove(odd.path);
         write(odd.path, odd.head);
