@@ -35,6 +35,7 @@ _quillfold()
     local options="-l --levels -f --files -n --length -m --fman -e --exec -h --hidden
         -t --temp -d --no-dynamic --folder-icon --file-icon -c --as-command -i --use-icons
         --pekwm --sort --terminal --places --recent --title --type-icons --icon-theme --icon-size
+        --apps --open-with
         --debug -\? --help --usage -V --version"
     COMPREPLY=()
     if _pekwm_version_wanted; then

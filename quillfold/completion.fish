@@ -19,6 +19,8 @@ complete -c quillfold -l sort -x -a 'none\t"As the folder lists them" name\t"The
 complete -c quillfold -l terminal -x -a '(__fish_complete_command)' -d 'Add "Terminal here", which starts this command in the folder'
 complete -c quillfold -l places -d 'List the home folder and the GTK bookmarks'
 complete -c quillfold -l recent -d 'List the recently used files'
+complete -c quillfold -l apps -d 'Open each file with the default application for its type'
+complete -c quillfold -l open-with -d 'Make each file a submenu of the applications that open it'
 complete -c quillfold -l title -x -d "Title of the folder's menu"
 complete -c quillfold -l type-icons -d 'Give each entry the icon of its type'
 complete -c quillfold -l icon-theme -x -a '(for d in {$XDG_DATA_HOME,$HOME/.local/share}/icons $HOME/.icons /usr/local/share/icons /usr/share/icons; for t in $d/*/index.theme; basename (dirname $t); end; end 2>/dev/null | sort -u)' -d 'Icon theme of --type-icons'

@@ -25,6 +25,8 @@ _arguments -s -S \
   '--type-icons[give each entry the icon of its type]' \
   '--icon-theme=[icon theme of --type-icons]:icon theme:_path_files -/ -W "(${XDG_DATA_HOME:-$HOME/.local/share}/icons $HOME/.icons /usr/local/share/icons /usr/share/icons)"' \
   '--icon-size=[size of the icons of --type-icons]:pixels:(16 22 24 32 48)' \
+  '--apps[open each file with the default application for its type]' \
+  '--open-with[make each file a submenu of the applications that open it]' \
   '--debug[write debug information on standard error]' \
   '(- *)'{-\?,--help}'[print the help]' \
   '(- *)--usage[print a short usage message]' \

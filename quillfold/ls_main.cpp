@@ -6,6 +6,8 @@
 #include <optional>
 #include <unistd.h>
 
+#include "app_entries.hpp"
+#include "app_lookup.hpp"
 #include "command_line.hpp"
 #include "dirscan.hpp"
 #include "fspath.hpp"
@@ -48,8 +50,19 @@ void addInvalidPath(const std::string& startPath, const PathStatus& status, cons
                               run.type_icons != nullptr ? run.type_icons->role(IconRole::error) : "", false);
 }
 
-// The menu of the DIRECTORY given.
-void listStartFolder(const RunContext& run)
+// The applications of the run, made when first needed.
+AppLookup& app_lookup(RunContext& run, std::optional<AppLookup>& apps)
+{
+    if (run.apps == nullptr) {
+        if (run.home.ok() && run.home.value().empty())
+            run.home = home_directory();
+        run.apps = &apps.emplace(run, options.debug);
+    }
+    return *run.apps;
+}
+
+// The menu of the DIRECTORY given; with --open-with, a FILE's submenu.
+void listStartFolder(RunContext& run, std::optional<AppLookup>& apps)
 {
     // PekWM passes absolute paths: the working directory only when needed.
     const std::string& argument = options.path;
@@ -64,7 +77,10 @@ void listStartFolder(const RunContext& run)
     MainMenu = new Menu(title, "");
 
     const PathStatus status = path_status(startPath);
-    if (status.type == PathType::directory)
+    if (options.open_with && status.type == PathType::regular) {
+        app_lookup(run, apps);
+        addOpenWithEntries(MainMenu, startPath, run);
+    } else if (status.type == PathType::directory)
         iterateTree(MainMenu->makeSubMenu(title, run.type_icons != nullptr ? run.type_icons->folder(startPath) : ""),
                     startPath, run);
     else
@@ -92,6 +108,9 @@ int main(int argc, char** argv)
     std::optional<TypeIcons> typeIcons;
     if (options.type_icons)
         run.type_icons = &typeIcons.emplace(run.home, options.icon_theme, options.icon_size, options.debug);
+    std::optional<AppLookup> apps;
+    if (options.apps)
+        app_lookup(run, apps);
     if (options.places || options.recent) {
         const std::string title =
             !options.title.empty() ? shown_name(options.title) : options.places ? "Places" : kRecentFilesLabel;
@@ -102,7 +121,13 @@ int main(int argc, char** argv)
         }
         (options.places ? addPlaces : addRecentFiles)(MainMenu->makeSubMenu(title, ""), run);
     } else {
-        listStartFolder(run);
+        listStartFolder(run, apps);
+    }
+    if (run.apps != nullptr) {
+        run.apps->finish();
+        if (options.debug)
+            for (const std::string& note : run.apps->notes())
+                say(note);
     }
 
     if (run.type_icons != nullptr)

@@ -5,9 +5,11 @@
 #include <climits>
 #include <fcntl.h>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
+#include "app_entries.hpp"
 #include "dirscan.hpp"
 #include "fspath.hpp"
 #include "large_heap.hpp"
@@ -226,16 +228,33 @@ void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs
     }
 }
 
+// A file's entry: with --open-with a submenu that a nested run fills when
+// it opens (a labelled dynamic entry would put its items here), with
+// --apps one that opens it with its default application, else with -e.
+// `nested`: the nested run's command, with --open-with.
+void addFile(Menu* menu, const std::string& dir, const std::string& file, std::string icon, const RunContext& run,
+             const std::string& nested)
+{
+    if (options.open_with)
+        menu->makeSubMenu(shown_name(file), std::move(icon))
+            ->addDynamicEntry("", nested, shell_quote_path(dir, file), "", false);
+    else if (run.apps != nullptr)
+        addAppFileEntry(menu, shown_name(file), path_join(dir, file), icon, run);
+    else
+        menu->addExecEntry(shown_name(file), options.execapp, shell_quote_path(dir, file), std::move(icon), false);
+}
+
 // Phase 4; true when the list was cut.
 bool addFiles(Menu* menu, const std::string& dir, const std::vector<std::string>& files, long long fcount,
-              TypeIcons* icons)
+              const RunContext& run)
 {
+    TypeIcons* icons = run.type_icons;
     const std::string icon = options.show_icons ? options.file_icon : "";
+    const std::string nested = options.open_with ? nested_run_command(run) : "";
     long long counter = 0;
     for (const std::string& file : files) {
         std::string typeIcon = icons != nullptr ? icons->file(dir, file) : "";
-        menu->addExecEntry(shown_name(file), options.execapp, shell_quote_path(dir, file),
-                           typeIcon.empty() ? icon : typeIcon, false);
+        addFile(menu, dir, file, typeIcon.empty() ? icon : typeIcon, run, nested);
         if (counter > options.max_files && counter + 1 < fcount)
             return true;
         ++counter;
@@ -302,7 +321,7 @@ void listTree(Menu* menu, const std::string& path, Walk& walk, const Result<int>
     countEntries(walk, found.dirs.size() + found.files.size());
     menu->reserveEntries(found.dirs.size() + found.files.size() + 1);
     addSubDirectories(menu, closer.fd, found.dirs, walk);
-    if (addFiles(menu, path, found.files, found.fcount, run.type_icons))
+    if (addFiles(menu, path, found.files, found.fcount, run))
         menu->addExecEntry("Not all files shown, open with " + dirman, dirman, shell_quote(path),
                            roleIcon(run, IconRole::open_folder), true);
     else

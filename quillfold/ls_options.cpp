@@ -100,6 +100,8 @@ enum class LongKey : int {
     icon_theme,
     icon_size,
     recent,
+    apps,
+    open_with,
 };
 
 constexpr int key(LongKey longKey)
@@ -300,6 +302,16 @@ constexpr OptionRow kOptions[] = {
     {"recent", key(LongKey::recent), nullptr,
      "List the recently used files (those GTK programs record), newest first, instead of a DIRECTORY.",
      flag(&arguments::recent), read_switch, Handed::never, 0},
+    {"apps", key(LongKey::apps), nullptr,
+     "Open each file with the default application for its type (from the installed desktop entries and "
+     "mimeapps.list); EXECAPP where there is none.",
+     flag(&arguments::apps), read_switch, Handed::unless_default, 18},
+    // A nested run of a folder makes its files submenus too; with a FILE
+    // it prints that file's submenu.
+    {"open-with", key(LongKey::open_with), nullptr,
+     "Make each file a submenu, read when it opens: \"Open (NAME)\" with the default application for its type, "
+     "the other applications for it, then EXECAPP. With a FILE instead of a DIRECTORY: that file's submenu.",
+     flag(&arguments::open_with), read_switch, Handed::unless_default, 19},
 };
 
 constexpr std::size_t kRowCount = sizeof kOptions / sizeof kOptions[0];

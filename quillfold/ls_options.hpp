@@ -37,6 +37,8 @@ struct arguments {
     std::string icon_theme;    // --icon-theme: empty: the user's GTK setting
     int icon_size;             // --icon-size, in pixels
     bool recent;               // --recent: the recently used files, not a DIRECTORY
+    bool apps;                 // --apps: each file opens with the default application for its type
+    bool open_with;            // --open-with: each file a submenu of its applications; a FILE: its submenu
 };
 
 extern arguments options;
@@ -53,6 +55,6 @@ const char* option_name(std::size_t row);
 // " -l1 -f15 -mrox -ethunar -n32" with the defaults; " --pekwm=V" follows
 // when the PekWM version was given or a newer one than 0.1 detected, then
 // --sort and --terminal when they are set, and --type-icons with its
-// --icon-theme and --icon-size. --places and --title are never handed on.
+// --icon-theme and --icon-size, then --apps and --open-with. --places and --title are never handed on.
 // `pekwm`: the PekWM that the menu is written for.
 std::string getOptString(PekwmVersion pekwm);

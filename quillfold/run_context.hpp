@@ -9,6 +9,7 @@
 #include "result.hpp"
 #include "sort_order.hpp"
 
+class AppLookup;
 class TypeIcons;
 
 struct RunContext {
@@ -18,4 +19,5 @@ struct RunContext {
     // and --type-icons only.
     Result<std::string> home = std::string();
     TypeIcons* type_icons = nullptr;  // with --type-icons, the icons of this run; else null
+    AppLookup* apps = nullptr;        // with --apps, or --open-with of a FILE: the applications; else null
 };

@@ -342,6 +342,8 @@ struct TypeIcons::State {
             return {{"utilities-terminal", "terminal"}};
         if (need == "error")
             return {{"dialog-error"}, {"dialog-warning"}};
+        if (need.compare(0, 4, "app:") == 0)
+            return {{need.substr(4)}};
         if (need == "recent")
             return {{"document-open-recent", "folder-recent"}, {"folder"}};
         return {{"folder"}};
@@ -476,6 +478,18 @@ std::string TypeIcons::role(IconRole role)
     case IconRole::error: break;
     }
     return mState->icon("error");
+}
+
+std::string TypeIcons::app(const std::string& icon)
+{
+    if (!mState || icon.empty())
+        return "";
+    State& s = *mState;
+    if (icon.front() != '/')
+        return icon.find('/') == std::string::npos ? s.icon("app:" + icon) : "";
+    if (!pekwm_icon_path_ok(icon) || has_dot_part(icon))
+        return "";
+    return ends_with(icon, ".svg") ? s.rasterised(icon, "app:" + icon) : icon;
 }
 
 void TypeIcons::finish(Menu& menu)

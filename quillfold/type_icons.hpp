@@ -36,6 +36,9 @@ public:
     std::string folder(const std::string& path);
     std::string odd(mode_t format);
     std::string role(IconRole role);
+    // An application's icon: its Icon value, a name in the theme or a
+    // path from the root; "" when none is found.
+    std::string app(const std::string& icon);
 
     // Before the menu is printed: waits for the icons being made from SVG,
     // takes those that could not be made out of `menu`, and keeps the index.

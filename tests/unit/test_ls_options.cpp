@@ -180,7 +180,7 @@ bool same_handed_on(const arguments& a, const arguments& b)
            a.show_temp == b.show_temp && a.make_dynamic == b.make_dynamic && a.folder_icon == b.folder_icon &&
            a.file_icon == b.file_icon && a.show_icons == b.show_icons && a.pekwm == b.pekwm && a.sort == b.sort &&
            a.terminal == b.terminal && a.type_icons == b.type_icons && a.icon_theme == b.icon_theme &&
-           a.icon_size == b.icon_size;
+           a.icon_size == b.icon_size && a.apps == b.apps && a.open_with == b.open_with;
 }
 
 // Those that they do not, each for its reason: -c makes the first menu a
@@ -237,10 +237,12 @@ TEST(OptString, EveryOptionReadsBackTheSameInANestedRun)
         {"icon-theme", {"--type-icons", "--icon-theme=hi'color"}},
         {"icon-size", {"--type-icons", "--icon-size=32"}},
         {"recent", {"--recent"}},
+        {"apps", {"--apps"}},
+        {"open-with", {"--open-with"}},
         {"every one handed on at once",
          {"-l2", "-f3", "-n20", "-m", "fm", "-e", "x y", "-h", "-t", "-d", "--folder-icon=d.png", "--file-icon=f",
           "-i", "--pekwm=0.4", "--sort=time", "--terminal=urxvt", "--type-icons", "--icon-theme=Papirus",
-          "--icon-size=48"}},
+          "--icon-size=48", "--apps", "--open-with"}},
     };
     std::set<std::string> tried;
     for (const Case& c : cases)
