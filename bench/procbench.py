@@ -137,9 +137,10 @@ def main():
     parser.add_argument("--runs", type=int, default=11, help="runs of each command")
     parser.add_argument("--small", action="store_true", help="small fixtures only (a smoke run)")
     parser.add_argument("--workdir", default=None, help="where to make the fixtures")
-    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,fonts,recent",
+    parser.add_argument("--only", default="short,fifty,flat,memory,deep,sort,themes,icons,look,fonts,recent,"
+                                          "app-menus",
                         help="comma-separated groups: short, fifty, flat, memory, deep, sort, themes, icons, look, "
-                             "fonts, recent, paired (with --against), picks (real switches under an Xvfb and an "
+                             "fonts, recent, app-menus, paired (with --against), picks (real switches under an Xvfb and an "
                              "xsettingsd of its own, a second or so each: only when asked for)")
     parser.add_argument("--against", default=None,
                         help="another quillfold binary (an older build): the group 'paired' runs the two in turn "
@@ -194,6 +195,8 @@ def run_all(args, work, env, quillfold, tintswap, floor, theme_floor):
         cold_lookups(work, env, runs, quillfold)
     if "paired" in only and args.against:
         paired(work, env, runs, quillfold, os.path.abspath(args.against), floor, 10000 if args.small else 100000)
+    if "app-menus" in only:
+        app_menus(work, env, runs, quillfold, floor)
     if "recent" in only:
         recent_files(work, env, runs, quillfold, f"{os.path.dirname(floor)}/recent_floor",
                      (10 if args.small else 100) << 20)
@@ -253,6 +256,38 @@ def type_icons(work, env, runs, quillfold, floor, flat_size):
     print(f"\n## type icons: the first run after a change of theme (Papirus, {made} PNGs made)")
     print(f"median {median:.1f} ms, slowest {max(first) * 1e3:.1f} ms")
     print(f"target: at most 150 ms: {median:.1f} ms ({'met' if median <= 150 else 'MISSED'})")
+
+
+def app_menus(work, env, runs, quillfold, floor):
+    """--apps and --open-with on a short folder (20 files of 10 types, 2
+    sub-directories), with the installed applications and a warm cache: the
+    run with --apps against the floor scanner, the one with --open-with
+    (each file a submenu, nothing looked up) against the plain run, and one
+    file's submenu."""
+    home = f"{work}/apps-home"
+    os.makedirs(home)
+    apps_env = dict(env, HOME=home)
+    for name in ("XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CURRENT_DESKTOP"):
+        apps_env.pop(name, None)
+    short = f"{work}/apps-short"
+    os.makedirs(f"{short}/dir00")
+    os.makedirs(f"{short}/dir01")
+    for i in range(20):
+        touch(f"{short}/file{i:02d}.{ICON_TYPES[i % len(ICON_TYPES)]}")
+    apps = [quillfold, "--apps", short]
+    file_menu = [quillfold, "--open-with", f"{short}/file02.txt"]
+    for argv in (apps, file_menu):
+        spawn(argv, apps_env)  # the cache made
+    results = measure({"floor_scan 1 (static)": [[floor, "1", short]],
+                       "quillfold": [[quillfold, short]],
+                       "quillfold --apps (warm)": [apps],
+                       "quillfold --open-with": [[quillfold, "--open-with", short]],
+                       "quillfold --open-with FILE (warm)": [file_menu]}, runs * 5, apps_env)
+    report("applications: 20 files of 10 types, 2 sub-directories", results, "floor_scan 1 (static)",
+           [("quillfold --apps (warm)", 1.35)])
+    plain, with_open = results["quillfold"][0], results["quillfold --open-with"][0]
+    print(f"target: --open-with at most the plain run: {with_open / plain:.2f} × quillfold "
+          f"({'met' if with_open <= plain * 1.05 else 'MISSED'}; within 5 %, the noise of a run)")
 
 
 def glob_extensions():
