@@ -169,3 +169,87 @@ TEST_F(GlibLaunch, AppsStartsWhatGlibStarts)
         run({"rm", "-r", home / "one"});
     }
 }
+
+namespace {
+
+// An argument as the recorder writes it.
+std::string recorded(const std::string& argument)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text = " x";
+    for (unsigned char c : argument) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+} // namespace
+
+// Terminal=true: the application's own command (GLib's, as it launches it
+// without the terminal) after --terminal's command and -e; without
+// --terminal, after x-terminal-emulator's when PATH has one; with neither,
+// no entry, and --debug says why.
+TEST_F(GlibLaunch, TerminalApplicationsRunInTheTerminal)
+{
+    const std::string file = home.write("files/it's $x %f.txt");
+    const std::string own = glibCall(writeEntry("--first %f"), file);
+    writeEntry("--first %f", true);
+    for (PekwmVersion version : all_pekwm_versions())
+        EXPECT_EQ(quillfoldCall({"--terminal=" + recorder + " --terminal", "--open-with", file}, "Open (Judge)",
+                                version),
+                  recorded("--terminal") + recorded("-e") + recorded(recorder) + own)
+            << pekwm_version_name(version);
+
+    home.mkdir("bin");
+    home.write("bin/x-terminal-emulator", "#!/bin/sh\nexec " + recorder + " --emulator \"$@\"\n");
+    ::chmod((home / "bin/x-terminal-emulator").c_str(), 0755);
+    env["PATH"] = home / "bin" + ":/usr/bin:/bin";
+    EXPECT_EQ(quillfoldCall({"--open-with", file}, "Open (Judge)", PekwmVersion::v0_4),
+              recorded("--emulator") + recorded("-e") + recorded(recorder) + own);
+
+    home.mkdir("empty");
+    env["PATH"] = home / "empty";
+    const RunResult menu = run({QUILLFOLD_BIN, "--debug", "--open-with", file}, {"", env, ""});
+    EXPECT_EQ(menu.status, 0) << menu.err;
+    EXPECT_EQ(menu.out.find("Judge"), std::string::npos) << menu.out;
+    EXPECT_NE(menu.out.find("Entry = \"thunar\""), std::string::npos) << menu.out;
+    EXPECT_NE(menu.err.find("judge.desktop: Terminal=true, and neither --terminal nor x-terminal-emulator on PATH"),
+              std::string::npos)
+        << menu.err;
+}
+
+// With --type-icons each application has its own icon from the theme, or
+// the file its Icon names; one with no icon, and the -e entry, have none.
+TEST_F(GlibLaunch, EachApplicationWithItsOwnIcon)
+{
+    home.mkdir(".local/share/icons");
+    home.mkdir(".local/share/icons/hicolor");
+    home.mkdir(".local/share/icons/hicolor/16x16");
+    home.mkdir(".local/share/icons/hicolor/16x16/apps");
+    home.write(".local/share/icons/hicolor/index.theme",
+               "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\nContext=Applications\n"
+               "Type=Fixed\n");
+    const std::string themed = home.write(".local/share/icons/hicolor/16x16/apps/judge-icon.png", "png");
+    const std::string own = home.write("own icon.png", "png");
+    writeEntry("%f");
+    home.write(".local/share/applications/other.desktop",
+               "[Desktop Entry]\nType=Application\nName=Other\nIcon=" + own + "\nExec=" + recorder +
+                   " %f\nMimeType=text/plain;\n");
+    home.write(".local/share/applications/plain.desktop",
+               "[Desktop Entry]\nType=Application\nName=Plain\nExec=" + recorder + " %f\nMimeType=text/plain;\n");
+    home.write(".config/mimeapps.list", "[Default Applications]\ntext/plain=judge.desktop\n"
+                                        "[Added Associations]\ntext/plain=other.desktop;plain.desktop;\n");
+    const std::string file = home.write("files/notes.txt");
+    const RunResult menu = run({QUILLFOLD_BIN, "--type-icons", "--icon-theme=hicolor", "--open-with", file},
+                               {"", env, ""});
+    ASSERT_EQ(menu.status, 0) << menu.err;
+    std::map<std::string, std::string> icons;
+    const std::vector<PekNode> items = parse_pekwm(menu.out);
+    for (const PekNode* entry : all_entries(items))
+        icons[entry->value] = entry->child("Icon") != nullptr ? entry->child("Icon")->value : "(none)";
+    EXPECT_EQ(icons["Open (Judge)"], themed) << menu.out;
+    EXPECT_EQ(icons["Other"], own) << menu.out;
+    EXPECT_EQ(icons["Plain"], "") << menu.out;
+    EXPECT_EQ(icons["thunar"], "") << menu.out;
+}
