@@ -108,8 +108,9 @@ int main(int argc, char** argv)
     std::optional<TypeIcons> typeIcons;
     if (options.type_icons)
         run.type_icons = &typeIcons.emplace(run.home, options.icon_theme, options.icon_size, options.debug);
+    // --open-with lists a folder with no lookup; a FILE's menu makes it.
     std::optional<AppLookup> apps;
-    if (options.apps)
+    if (options.apps && !options.open_with)
         app_lookup(run, apps);
     if (options.places || options.recent) {
         const std::string title =

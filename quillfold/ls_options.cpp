@@ -482,8 +482,13 @@ void hand_on(const OptionRow& row, const arguments& args, PekwmVersion pekwm, st
 
 } // namespace
 
-static const struct argp argp = {kArgpOptions.data(), parse_option, "DIRECTORY\n--places\n--recent",
-                                 "Directory menu utility for PekWM.", nullptr, nullptr, nullptr};
+static const struct argp argp = {kArgpOptions.data(),
+                                 parse_option,
+                                 "DIRECTORY\n--places\n--recent\n--open-with FILE",
+                                 "Directory menu utility for PekWM.",
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
 
 arguments::arguments()
 {

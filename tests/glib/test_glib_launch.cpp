@@ -253,3 +253,24 @@ TEST_F(GlibLaunch, EachApplicationWithItsOwnIcon)
     EXPECT_EQ(icons["Plain"], "") << menu.out;
     EXPECT_EQ(icons["thunar"], "") << menu.out;
 }
+
+// --open-with's folder menu looks nothing up, also with --apps: every file
+// is a submenu that a nested run fills, and no index of the applications
+// is made; the nested run of a file looks them up, and keeps the index.
+TEST_F(GlibLaunch, TheFolderMenuLooksNothingUp)
+{
+    writeEntry("%f");
+    home.mkdir("folder");
+    const std::string file = home.write("folder/notes.txt");
+    const auto indexes = [&] { return run({"find", home.path(), "-name", "apps-*"}).out; };
+    const RunResult menu = run({QUILLFOLD_BIN, "--apps", "--open-with", home / "folder"}, {"", env, ""});
+    ASSERT_EQ(menu.status, 0) << menu.err;
+    EXPECT_EQ(menu.out.find(recorder), std::string::npos) << menu.out;
+    EXPECT_NE(menu.out.find("--apps --open-with '" + file + "'"), std::string::npos) << menu.out;
+    EXPECT_EQ(indexes(), "");
+
+    const RunResult fileMenu = run({QUILLFOLD_BIN, "--open-with", file}, {"", env, ""});
+    ASSERT_EQ(fileMenu.status, 0) << fileMenu.err;
+    EXPECT_NE(fileMenu.out.find(recorder), std::string::npos) << fileMenu.out;
+    EXPECT_NE(indexes(), "");
+}

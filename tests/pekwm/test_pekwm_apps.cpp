@@ -39,8 +39,8 @@ protected:
         const auto entry = [&](const std::string& id, const std::string& name, const std::string& exec,
                                bool terminal) {
             tmp.write(".local/share/applications/" + id,
-                      "[Desktop Entry]\nType=Application\nName=" + name + "\nMimeType=application/x-qft;\nExec=" + exec +
-                          "\n" + (terminal ? "Terminal=true\n" : ""));
+                      "[Desktop Entry]\nType=Application\nName=" + name +
+                          "\nMimeType=application/x-qft;\nExec=" + exec + "\n" + (terminal ? "Terminal=true\n" : ""));
         };
         entry("judge.desktop", "Judge", log.command() + " --judge %f", false);
         entry("other.desktop", "Other", log.command() + " --other %U", false);
