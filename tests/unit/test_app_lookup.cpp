@@ -348,3 +348,22 @@ TEST(AppIndex, KeepsHostileValuesWhole)
         lookup.finish();
     }
 }
+
+TEST(AppIndex, AProgramInstalledLaterIsSeen)
+{
+    AppHome home;
+    home.tmp.write("share1/applications/later.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Later\nExec=later-program %f\nMimeType=text/plain;\n");
+    home.tmp.write("share1/applications/tried.desktop", "[Desktop Entry]\nType=Application\nName=Tried\n"
+                                                        "TryExec=tried-program\nExec=sh %f\nMimeType=text/plain;\n");
+    EXPECT_EQ(home.all("text/plain"), (Words{""}));
+    home.program("bin/later-program");
+    touch_later(home.tmp / "bin", 7);
+    EXPECT_EQ(home.all("text/plain"), (Words{"later.desktop", "later.desktop"}));
+    home.program("bin/tried-program");
+    touch_later(home.tmp / "bin", 8);
+    EXPECT_EQ(home.all("text/plain"), (Words{"later.desktop", "later.desktop", "tried.desktop"}));
+    // TryExec's program removed: the entry goes.
+    ::unlink((home.tmp / "bin/tried-program").c_str());
+    EXPECT_EQ(home.all("text/plain"), (Words{"later.desktop", "later.desktop"}));
+}
