@@ -117,12 +117,13 @@ const std::vector<Case> kCases = {
      {{"sys1/applications/a.desktop", app("A", "text/plain;image/png;image/gif;")},
       {"sys1/applications/b.desktop", app("B", "text/plain;image/png;image/gif;")},
       {"sys1/applications/c.desktop", app("C", "text/plain;image/png;image/gif;")},
-      {"config/kde-mimeapps.list", lists("text/plain=a.desktop\n")},
+      // Its additions and removals are not read: defaults alone.
+      {"config/kde-mimeapps.list", lists("text/plain=a.desktop\n", "image/jpeg=c.desktop;\n", "image/png=c.desktop;\n")},
       {"config/mimeapps.list", lists("text/plain=b.desktop\nimage/png=b.desktop\n")},
       {"config/gnome-mimeapps.list", lists("image/gif=a.desktop\n")},
       {"etc1/kde-mimeapps.list", lists("image/png=c.desktop\nimage/gif=c.desktop\n")},
       {"sys1/applications/kde-mimeapps.list", lists("image/gif=b.desktop\n")}},
-     {"text/plain", "image/png", "image/gif"}, {}},
+     {"text/plain", "image/png", "image/gif", "image/jpeg"}, {}},
 
     {"TwoDesktopsTheFirstNamedFirst", "GNOME:KDE",
      {{"sys1/applications/a.desktop", app("A", "text/plain;image/png;")},
@@ -151,7 +152,7 @@ const std::vector<Case> kCases = {
      {{"sys1/applications/a.desktop", app("A", "text/plain;")},
       {"sys1/applications/b.desktop", app("B", "text/plain;")},
       {"sys1/applications/c.desktop", app("C", "")},
-      {"data/applications/mimeapps.list", lists("", "text/plain=c.desktop;b.desktop;\n")}},
+      {"data/applications/mimeapps.list", lists("", "text/plain=c.desktop;missing.desktop;b.desktop;\n")}},
      {"text/plain"}, {}},
 
     {"ParentsThroughSubclassesAndAliases", nullptr,
@@ -168,7 +169,7 @@ const std::vector<Case> kCases = {
       {"sys1/applications/csrc.desktop", app("Csrc", "text/x-csrc;")},
       {"sys1/applications/cpp.desktop", app("Cpp", "text/x-c++src;")},
       {"config/mimeapps.list", lists("text/x-csrc=csrc.desktop\n")}},
-     {"text/x-c++src", "text/x-csrc", "text/plain"}, {}},
+     {"text/x-c++src", "text/x-csrc", "text/x-chdr", "text/plain"}, {}},
 
     {"HiddenNoDisplayTryExecAndShowIn", "XFCE",
      {{"sys1/applications/hidden.desktop", app("Hidden", "text/plain;", "Hidden=true\n")},
