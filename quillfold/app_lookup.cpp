@@ -153,9 +153,11 @@ struct AppLookup::State {
         return names;
     }
 
-    // Reads the list at `path` into `folder`; its path becomes a source.
+    // Reads the list at `path` into `folder`; its path becomes a source. A
+    // desktop's own list gives defaults alone.
     void readList(const std::string& path, AssociationFolder& folder, bool cache, std::vector<std::string>& sources)
     {
+        const bool associations = cache || path_last_element(path) == "mimeapps.list";
         sources.push_back(path);
         const std::string text = read_regular_file(path, kMostRead);
         if (text.empty())
@@ -165,7 +167,7 @@ struct AppLookup::State {
             note(path + ": not read: " + groups.reason());
             return;
         }
-        folder.addList(groups.value(), family, true, cache);
+        folder.addList(groups.value(), family, associations, cache);
     }
 
     // Everything from the files, and what it was made from.
