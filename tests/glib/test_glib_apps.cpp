@@ -322,6 +322,16 @@ std::string shown(const GlibApps& answer)
     return (answer.preferred.empty() ? "-" : answer.preferred) + " " + listed(answer.all);
 }
 
+// GLib's answer with its default moved first, as allFor gives it.
+GlibApps default_first(GlibApps answer)
+{
+    if (answer.preferred.empty())
+        return answer;
+    answer.all.erase(std::remove(answer.all.begin(), answer.all.end(), answer.preferred), answer.all.end());
+    answer.all.insert(answer.all.begin(), answer.preferred);
+    return answer;
+}
+
 // quillfold's answers for `types`, as GLib's are given.
 std::vector<GlibApps> quillfold_apps(const std::vector<std::string>& types, const RunContext& run)
 {
@@ -378,7 +388,7 @@ TEST_P(GlibAppLookup, DefaultAndAllAsGlibAnswers)
         const std::vector<GlibApps> ours = quillfold_apps(c.types, run);
         for (std::size_t i = 0; i < c.types.size(); ++i) {
             const std::string& type = c.types[i];
-            GlibApps expected = glib[i];
+            GlibApps expected = default_first(glib[i]);
             for (const Known& known : c.known) {
                 if (known.type == type)
                     expected = {known.preferred, known.all, {}};
