@@ -435,10 +435,16 @@ std::string AppLookup::typeOf(std::string_view name)
 const DesktopApp* AppLookup::defaultFor(const std::string& type)
 {
     State& s = *mState;
-    std::vector<std::string> removed;
-    for (const std::string& each : s.family.lookupOrder(type)) {
+    const std::vector<std::string> order = s.family.lookupOrder(type);
+    // A default counts where it is associated with the type or a parent.
+    std::vector<std::string> associated, removed;
+    for (const std::string& each : order)
+        s.associations.associated(each, associated, removed);
+    removed.clear();
+    for (const std::string& each : order) {
         for (const std::string& id : s.associations.defaultCandidates(each, removed)) {
-            if (const DesktopApp* app = s.app(id))
+            const DesktopApp* app = std::find(associated.begin(), associated.end(), id) != associated.end() ? s.app(id) : nullptr;
+            if (app != nullptr)
                 return app;
         }
     }

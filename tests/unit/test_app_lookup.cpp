@@ -110,9 +110,9 @@ TEST(AppLookup, DefaultsAddedRemovedAndTheCacheInEveryPlace)
     EXPECT_EQ(home.all("text/plain")[0], "editor.desktop");
     t.write("config/mimeapps.list", "[Added Associations]\ntext/plain=mine.desktop;\n"
                                     "[Removed Associations]\ntext/plain=viewer.desktop;editor.desktop\n");
-    // A removal leaves a default named as such; the added one comes first
-    // among the others.
-    EXPECT_EQ(home.all("text/plain"), (Words{"editor.desktop", "editor.desktop", "mine.desktop", "other.desktop"}));
+    // A default whose association is removed is passed over; the added one
+    // comes first among the others.
+    EXPECT_EQ(home.all("text/plain"), (Words{"other.desktop", "other.desktop", "mine.desktop"}));
     home.set("XDG_CURRENT_DESKTOP", "Foo:XFCE");
     t.write("config/xfce-mimeapps.list", "[Default Applications]\ntext/plain=mine.desktop\n");
     EXPECT_EQ(home.all("text/plain")[0], "mine.desktop");
