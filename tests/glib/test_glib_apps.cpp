@@ -66,10 +66,16 @@ const std::vector<Case> kCases = {
      {{"sys1/applications/viewer.desktop", app("Viewer", "text/plain;image/png;")}},
      {"text/plain", "image/png", "image/jpeg"}, {}},
 
+    // GLib reads the types of a folder from its mimeinfo.cache alone, and
+    // finds none without one; the MimeType keys are what registers them,
+    // the cache only saves reading every file.
     {"DesktopFilesWithoutACache", nullptr,
      {{"sys1/applications/viewer.desktop", app("Viewer", "text/plain;")},
       {"data/applications/editor.desktop", app("Editor", "text/plain;image/png;")}},
-     {"text/plain", "image/png"}, {}, false},
+     {"text/plain", "image/png"},
+     {{"text/plain", "editor.desktop", {"editor.desktop", "viewer.desktop"}},
+      {"image/png", "editor.desktop", {"editor.desktop"}}},
+     false},
 
     {"TheCacheBesideTheDesktopFiles", nullptr,
      {{"sys1/applications/viewer.desktop", app("Viewer", "text/plain;")},
@@ -107,11 +113,21 @@ const std::vector<Case> kCases = {
       {"etc1/mimeapps.list", lists("image/png=b.desktop\n")}},
      {"text/plain", "image/png"}, {}},
 
-    {"ADefaultThatDoesNotListTheType", nullptr,
+    // GLib opens a file with a default that is not associated with its
+    // type; the default is used "if it's installed and associated with the
+    // type", else the next, else the most preferred associated one.
+    {"ADefaultThatIsNotAssociatedWithTheType", nullptr,
      {{"sys1/applications/b.desktop", app("B", "text/plain;")},
-      {"sys1/applications/c.desktop", app("C", "image/png;")},
-      {"config/mimeapps.list", lists("text/plain=c.desktop;\nimage/gif=c.desktop\n")}},
-     {"text/plain", "image/gif"}, {}},
+      {"sys1/applications/c.desktop", app("C", "image/png;image/bmp;")},
+      {"config/mimeapps.list", lists("text/plain=c.desktop;\nimage/gif=c.desktop\nimage/png=c.desktop\n"
+                                     "text/x-csrc=c.desktop;b.desktop\n", "", "image/png=c.desktop;\n")},
+      {"etc1/mimeapps.list", lists("image/bmp=b.desktop;\n")}},
+     {"text/plain", "image/gif", "image/png", "text/x-csrc", "image/bmp"},
+     {{"text/plain", "b.desktop", {"b.desktop"}},
+      {"image/gif", "", {}},
+      {"image/png", "", {}},  // its association removed
+      {"text/x-csrc", "b.desktop", {"b.desktop"}},  // b through the parent text/plain
+      {"image/bmp", "c.desktop", {"c.desktop"}}}},
 
     {"OneDesktopsOwnListBeforeTheCommonOne", "KDE",
      {{"sys1/applications/a.desktop", app("A", "text/plain;image/png;image/gif;")},
@@ -171,6 +187,10 @@ const std::vector<Case> kCases = {
       {"config/mimeapps.list", lists("text/x-csrc=csrc.desktop\n")}},
      {"text/x-c++src", "text/x-csrc", "text/x-chdr", "text/plain"}, {}},
 
+    // GLib takes a Hidden entry as a default (Hidden=true is "strictly
+    // equivalent to the .desktop file not existing at all"), and lists the
+    // entries not shown in this desktop; quillfold shows none of them. A
+    // NoDisplay entry is for just this: opening files without a menu entry.
     {"HiddenNoDisplayTryExecAndShowIn", "XFCE",
      {{"sys1/applications/hidden.desktop", app("Hidden", "text/plain;", "Hidden=true\n")},
       {"sys1/applications/nodisplay.desktop", app("NoDisplay", "text/plain;", "NoDisplay=true\n")},
@@ -186,7 +206,11 @@ const std::vector<Case> kCases = {
                                      "image/png=gone.desktop;tryexec.desktop;onlykde.desktop;\n")},
       {"etc1/mimeapps.list", lists("image/png=notxfce.desktop\n", "image/gif=hidden.desktop;nodisplay.desktop;\n"
                                    "image/png=tryexec.desktop;onlykde.desktop;notxfce.desktop;\n")}},
-     {"text/plain", "image/gif", "image/png"}, {}},
+     {"text/plain", "image/gif", "image/png"},
+     {{"text/plain", "nodisplay.desktop",
+       {"nodisplay.desktop", "notkde.desktop", "onlyxfce.desktop", "tryexecok.desktop"}},
+      {"image/gif", "nodisplay.desktop", {"nodisplay.desktop"}},
+      {"image/png", "", {}}}},
 
     {"DesktopIdsOfSubfoldersAndTheFirstFolderWins", nullptr,
      {{"sys1/applications/kde/foo.desktop", app("KdeFoo", "text/plain;")},
@@ -197,6 +221,7 @@ const std::vector<Case> kCases = {
       {"config/mimeapps.list", lists("text/plain=kde-foo.desktop\nimage/png=a-b-c.desktop\n")}},
      {"text/plain", "image/png"}, {}},
 
+    // GLib takes an entry without Exec, that cannot open anything.
     {"BrokenDesktopFilesSkipped", nullptr,
      {{"sys1/applications/good.desktop", app("Good", "text/plain;")},
       {"sys1/applications/nogroup.desktop", "Type=Application\nName=NoGroup\nExec=true %f\nMimeType=text/plain;\n"},
@@ -205,10 +230,18 @@ const std::vector<Case> kCases = {
       {"sys1/applications/link.desktop",
        "[Desktop Entry]\nType=Link\nName=Link\nURL=file:///\nMimeType=text/plain;\n"},
       {"sys1/applications/noname.desktop", "[Desktop Entry]\nType=Application\nExec=true %f\nMimeType=text/plain;\n"},
-      {"sys1/applications/absent.desktop",
-       "[Desktop Entry]\nType=Application\nName=Absent\nExec=/nonexistent/quillfold-absent %f\nMimeType=text/plain;\n"},
       {"config/mimeapps.list", lists("text/plain=garbage.desktop;noexec.desktop;nogroup.desktop;\n")}},
-     {"text/plain"}, {}},
+     {"text/plain"},
+     {{"text/plain", "good.desktop", {"good.desktop", "noname.desktop"}}}},
+
+    // GLib leaves out an entry whose Exec program is not there; the rules
+    // leave that to TryExec, and quillfold keeps it (its pick fails).
+    {"AnExecProgramThatIsNotThere", nullptr,
+     {{"sys1/applications/good.desktop", app("Good", "text/plain;")},
+      {"sys1/applications/absent.desktop",
+       "[Desktop Entry]\nType=Application\nName=Absent\nExec=/nonexistent/quillfold-absent %f\nMimeType=text/plain;\n"}},
+     {"text/plain"},
+     {{"text/plain", "absent.desktop", {"absent.desktop", "good.desktop"}}}},
 };
 // clang-format on
 
@@ -347,6 +380,11 @@ std::vector<GlibApps> quillfold_apps(const std::vector<std::string>& types, cons
     }
     lookup.finish();
     return answers;
+}
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
 class GlibAppLookup : public testing::TestWithParam<Case> {};
