@@ -164,6 +164,26 @@ const std::vector<Case> kCases = {
       {"sys2/applications/mimeapps.list", lists("", "", "image/gif=c.desktop;\n")}},
      {"text/plain", "image/png", "image/gif"}, {}},
 
+    {"ListsOfLowerFoldersAndRemovalsOfAChildType", nullptr,
+     {{"sys1/applications/a.desktop", app("A", "image/png;")},
+      {"sys1/applications/plain.desktop", app("Plain", "text/plain;")},
+      {"sys2/applications/b.desktop", app("B", "image/png;")},
+      // Defaults may name a desktop file of any folder; additions reach
+      // only those of their own folder and below.
+      {"sys1/applications/mimeapps.list", lists("image/png=b.desktop\n")},
+      {"sys2/applications/mimeapps.list", lists("", "text/plain=a.desktop;\nimage/gif=b.desktop;\n")},
+      {"config/mimeapps.list", lists("", "", "text/x-csrc=plain.desktop;\n")}},
+     {"image/png", "text/plain", "image/gif", "text/x-csrc", "text/x-chdr"}, {}},
+
+    {"ListsThatCannotBeRead", nullptr,
+     {{"sys1/applications/a.desktop", app("A", "text/plain;image/png;image/gif;")},
+      {"sys1/applications/b.desktop", app("B", "text/plain;image/png;image/gif;")},
+      {"sys1/applications/c.desktop", app("C", "text/plain;image/png;image/gif;")},
+      {"config/mimeapps.list", "[Default Applications]\ntext/plain=c.desktop\nno key here\n"},
+      {"etc1/mimeapps.list", lists("text/plain=b.desktop\nimage/png = c.desktop ; \nIMAGE/GIF=c.desktop\n")},
+      {"etc2/mimeapps.list", "image/png=b.desktop\n[Default Applications]\nimage/gif=b.desktop\n"}},
+     {"text/plain", "image/png", "image/gif"}, {}},
+
     {"AddedOrderBeforeTheDesktopFiles", nullptr,
      {{"sys1/applications/a.desktop", app("A", "text/plain;")},
       {"sys1/applications/b.desktop", app("B", "text/plain;")},
@@ -229,8 +249,9 @@ const std::vector<Case> kCases = {
       {"sys1/applications/garbage.desktop", app("Garbage", "text/plain;", "this is no key\n")},
       {"sys1/applications/link.desktop",
        "[Desktop Entry]\nType=Link\nName=Link\nURL=file:///\nMimeType=text/plain;\n"},
+      {"sys1/applications/notype.desktop", "[Desktop Entry]\nName=NoType\nExec=true %f\nMimeType=text/plain;\n"},
       {"sys1/applications/noname.desktop", "[Desktop Entry]\nType=Application\nExec=true %f\nMimeType=text/plain;\n"},
-      {"config/mimeapps.list", lists("text/plain=garbage.desktop;noexec.desktop;nogroup.desktop;\n")}},
+      {"config/mimeapps.list", lists("text/plain=garbage.desktop;noexec.desktop;nogroup.desktop;notype.desktop;\n")}},
      {"text/plain"},
      {{"text/plain", "good.desktop", {"good.desktop", "noname.desktop"}}}},
 
