@@ -25,7 +25,7 @@ namespace {
 const char* const kConfigDirs = "etc1:etc2";
 const char* const kDataDirs = "sys1:sys2:mimedb";
 
-// What quillfold answers where GLib answers otherwise, and why.
+// What quillfold answers where GLib answers otherwise (the case says why).
 struct Known {
     std::string type;
     std::string preferred;          // quillfold's default; "" for none
@@ -273,9 +273,9 @@ std::map<std::string, std::string> made_caches(const std::vector<std::pair<std::
     std::map<std::string, std::map<std::string, std::set<std::string>>> folders;
     for (const auto& [path, content] : files) {
         const std::size_t at = path.find("/applications/");
-        const std::string folder = path.substr(0, at + 14);
         if (at == std::string::npos || path.size() < 8 || path.compare(path.size() - 8, 8, ".desktop") != 0)
             continue;
+        const std::string folder = path.substr(0, at + 14);
         std::string id = path.substr(at + 14);
         std::replace(id.begin(), id.end(), '/', '-');
         const std::size_t key = content.find("\nMimeType=");
