@@ -3,6 +3,7 @@
 #include "app_lookup.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <optional>
@@ -136,7 +137,9 @@ struct AppLookup::State {
     MimeFamily family;
     Associations associations;
     std::unordered_map<std::string, DesktopApp> apps;  // the usable ones named by the lists
-    bool modelRead = false;
+    std::size_t folderCount = 0;
+    std::unordered_map<std::string, const DesktopApp*> defaults;  // defaultFor's answers so far
+    std::string_view modelText, globsText;  // the index's body: the model, then the globs
 
     void note(const std::string& line)
     {
@@ -247,10 +250,14 @@ struct AppLookup::State {
         return mimeGlobs.compile();
     }
 
+    // A desktop file in a folder with mimeinfo.cache changes with its
+    // folder (a package's rename) or its cache: only the others' own
+    // files are sources.
     void readEntry(const std::string& id, const std::string& file, std::size_t index, bool mimeTypes,
                    std::vector<std::string>& sources)
     {
-        sources.push_back(file);
+        if (mimeTypes)
+            sources.push_back(file);
         const std::string text = read_regular_file(file, kMostRead);
         Result<DesktopEntry> read = parse_desktop_entry(text, id, file, context);
         if (!read) {
@@ -281,16 +288,18 @@ struct AppLookup::State {
         apps.emplace(id, std::move(entry.app));
     }
 
-    // The model as the index keeps it.
+    // The model as the index keeps it: one sorted line a record, "KIND\tKEY\t..."
+    // (L an alias, P a type's parents, T a folder's list of a type, I the
+    // folder of a desktop ID, A an application), looked up in place.
     std::string model() const
     {
-        std::string text;
+        std::vector<std::string> lines;
         for (const auto& [alias, type] : family.aliases)
-            text += record({"L", alias, type});
+            lines.push_back(record({"L", alias, type}));
         for (const auto& [type, parents] : family.parents) {
             std::vector<std::string> line = {"P", type};
             line.insert(line.end(), parents.begin(), parents.end());
-            text += record(line);
+            lines.push_back(record(line));
         }
         for (std::size_t index = 0; index < associations.folders.size(); ++index) {
             for (const auto& [type, tweaks] : associations.folders[index].tweaks) {
@@ -298,53 +307,110 @@ struct AppLookup::State {
                                           std::make_pair("R", &tweaks.removed)}) {
                     if (list->empty())
                         continue;
-                    std::vector<std::string> line = {"T", std::to_string(index), type, kind};
+                    char number[24];
+                    std::snprintf(number, sizeof number, "%04zu", index);
+                    std::vector<std::string> line = {"T", type, number, kind};
                     line.insert(line.end(), list->begin(), list->end());
-                    text += record(line);
+                    lines.push_back(record(line));
                 }
             }
         }
         for (const auto& [id, index] : associations.idFolder)
-            text += record({"I", id, std::to_string(index)});
+            lines.push_back(record({"I", id, std::to_string(index)}));
         for (const auto& [id, app] : apps) {
             std::vector<std::string> line = {"A", id, app.name, app.icon, app.terminal ? "1" : "0", app.file};
             line.insert(line.end(), app.exec.begin(), app.exec.end());
-            text += record(line);
+            lines.push_back(record(line));
         }
+        std::sort(lines.begin(), lines.end());
+        std::string text;
+        for (const std::string& line : lines)
+            text += line;
         return text;
     }
 
-    bool readModel(std::string_view text)
+    // The model's lines of `kind` and `key`, each split into its fields.
+    std::vector<std::vector<std::string>> records(const char* kind, const std::string& key) const
     {
-        associations.folders.assign(configFolders.size() + appFolders.size(), {});
-        for (std::size_t at = 0; at < text.size();) {
-            std::size_t end = text.find('\n', at);
-            if (end == std::string_view::npos)
-                return false;
-            const std::vector<std::string> f = fields_of(text.substr(at, end - at));
+        const std::string prefix = std::string(kind) + "\t" + field(key) + "\t";
+        std::size_t low = 0, high = modelText.size();
+        while (low < high) {  // the first line not before `prefix`
+            std::size_t mid = low + (high - low) / 2;
+            const std::size_t start = mid == 0 ? 0 : modelText.rfind('\n', mid - 1) + 1;
+            const std::size_t end = modelText.find('\n', start);
+            if (modelText.compare(start, end - start, prefix) < 0)
+                low = end + 1;
+            else
+                high = start;
+        }
+        std::vector<std::vector<std::string>> found;
+        for (std::size_t at = low; at < modelText.size() && modelText.compare(at, prefix.size(), prefix) == 0;) {
+            const std::size_t end = modelText.find('\n', at);
+            found.push_back(fields_of(modelText.substr(at, end - at)));
             at = end + 1;
-            const std::string& kind = f[0];
-            if (kind == "L" && f.size() == 3) {
-                family.aliases.emplace(f[1], f[2]);
-            } else if (kind == "P" && f.size() >= 3) {
-                family.parents[f[1]].assign(f.begin() + 2, f.end());
-            } else if (kind == "T" && f.size() >= 5) {
-                const std::size_t index = std::strtoul(f[1].c_str(), nullptr, 10);
-                if (index >= associations.folders.size())
-                    return false;
-                MimeTweaks& tweaks = associations.folders[index].tweaks[f[2]];
-                auto& list = f[3] == "D" ? tweaks.defaults : f[3] == "A" ? tweaks.added : tweaks.removed;
-                list.assign(f.begin() + 4, f.end());
-            } else if (kind == "I" && f.size() == 3) {
-                associations.idFolder[f[1]] = std::strtoul(f[2].c_str(), nullptr, 10);
-            } else if (kind == "A" && f.size() >= 7) {
-                DesktopApp app{f[1], f[2], f[3], {f.begin() + 6, f.end()}, f[4] == "1", f[5]};
-                apps.emplace(f[1], std::move(app));
-            } else {
-                return false;
+        }
+        return found;
+    }
+
+    // Splits the index's body into the model and the globs.
+    bool viewBody()
+    {
+        const std::string_view body = index.body();
+        const std::size_t newline = body.find('\n');
+        if (newline == std::string_view::npos)
+            return false;
+        const std::size_t size = std::strtoull(std::string(body.substr(0, newline)).c_str(), nullptr, 10);
+        if (size > body.size() - newline - 1 || (size > 0 && body[newline + size] != '\n'))
+            return false;
+        modelText = body.substr(newline + 1, size);
+        globsText = body.substr(newline + 1 + size);
+        return true;
+    }
+
+    // What the lookups of one type need from the model, as Associations;
+    // with `folders`, where the added IDs' files are.
+    Associations associationsOf(const std::string& type, bool folders = true) const
+    {
+        Associations found;
+        found.folders.resize(folderCount);
+        for (const auto& f : records("T", type)) {
+            const std::size_t folder = std::strtoul(f[2].c_str(), nullptr, 10);
+            if (f.size() < 4 || folder >= folderCount)
+                continue;
+            MimeTweaks& tweaks = found.folders[folder].tweaks[type];
+            auto& list = f[3] == "D" ? tweaks.defaults : f[3] == "A" ? tweaks.added : tweaks.removed;
+            list.assign(f.begin() + 4, f.end());
+            if (f[3] != "A" || !folders)
+                continue;
+            for (auto id = f.begin() + 4; id != f.end(); ++id) {
+                const auto where = records("I", *id);
+                if (!where.empty() && where.front().size() == 3)
+                    found.idFolder[*id] = std::strtoul(where.front()[2].c_str(), nullptr, 10);
             }
         }
-        return true;
+        return found;
+    }
+
+    std::string canonical(const std::string& type) const
+    {
+        const auto alias = records("L", type);
+        return !alias.empty() && alias.front().size() == 3 ? alias.front()[2] : type;
+    }
+
+    // The type, then its parents and theirs, each once.
+    std::vector<std::string> lookupOrder(const std::string& type) const
+    {
+        std::vector<std::string> order = {canonical(type)};
+        for (std::size_t next = 0; next < order.size() && order.size() < 64; ++next) {
+            for (const auto& f : records("P", order[next])) {
+                for (auto parent = f.begin() + 2; parent != f.end(); ++parent) {
+                    const std::string own = canonical(*parent);
+                    if (std::find(order.begin(), order.end(), own) == order.end())
+                        order.push_back(own);
+                }
+            }
+        }
+        return order;
     }
 
     void setUp(const RunContext& run)
@@ -370,6 +436,7 @@ struct AppLookup::State {
             appFolders.push_back(path_join(dir, "applications"));
             mimeFolders.push_back(path_join(dir, "mime"));
         }
+        folderCount = configFolders.size() + appFolders.size();
         key = "apps 1\t" + home + "\t" + configHome + "\t" + env_value("XDG_CONFIG_DIRS") + "\t" + dataHome + "\t" +
               env_value("XDG_DATA_DIRS") + "\t" + env_value("XDG_CURRENT_DESKTOP") + "\t" + context.locale + "\t" +
               env_value("PATH");
@@ -387,13 +454,11 @@ struct AppLookup::State {
         key += "\t" + trusted.value();
         indexPath = path_join(trusted.value(), "apps-" + cache_name(key) + ".index");
         if (index.load(indexPath, key)) {
-            const std::string* text = index.value("model");
-            if (text != nullptr && readModel(*text))
+            if (viewBody()) {
+                note("index read from " + indexPath);
                 return;
+            }
             note("the index's model is not whole: made again");
-            family = {};
-            associations = {};
-            apps.clear();
         }
         make();
     }
@@ -404,15 +469,28 @@ struct AppLookup::State {
         const std::string compiled = build(sources);
         std::sort(sources.begin(), sources.end());
         sources.erase(std::unique(sources.begin(), sources.end()), sources.end());
-        index.make(key, sources, compiled);
-        index.setValue("model", model());
+        const std::string text = model();
+        index.make(key, sources, std::to_string(text.size()) + "\n" + text + compiled);
+        family = {};
+        associations = {};
+        apps.clear();
+        viewBody();
         note("index made from " + std::to_string(sources.size()) + " files and folders");
     }
 
-    const DesktopApp* app(const std::string& id) const
+    // The application of a desktop ID, read from the model once.
+    const DesktopApp* app(const std::string& id)
     {
-        auto it = apps.find(id);
-        return it != apps.end() ? &it->second : nullptr;
+        auto known = apps.find(id);
+        if (known != apps.end())
+            return known->second.id.empty() ? nullptr : &known->second;
+        DesktopApp& made = apps[id];
+        const auto f = records("A", id);
+        if (f.empty() || f.front().size() < 6)
+            return nullptr;
+        const std::vector<std::string>& a = f.front();
+        made = DesktopApp{a[1], a[2], a[3], {a.begin() + 6, a.end()}, a[4] == "1", a[5]};
+        return &made;
     }
 };
 
@@ -428,27 +506,48 @@ std::string AppLookup::typeOf(std::string_view name)
 {
     State& s = *mState;
     if (!s.globs)
-        s.globs.emplace(s.index.body());
+        s.globs.emplace(s.globsText);
     return std::string(s.globs->typeOf(name));
 }
 
 const DesktopApp* AppLookup::defaultFor(const std::string& type)
 {
     State& s = *mState;
-    const std::vector<std::string> order = s.family.lookupOrder(type);
+    auto known = s.defaults.find(type);
+    if (known != s.defaults.end())
+        return known->second;
+    const std::vector<std::string> order = s.lookupOrder(type);
     // A default counts where it is associated with the type or a parent.
     std::vector<std::string> associated, removed;
     for (const std::string& each : order)
-        s.associations.associated(each, associated, removed);
+        s.associationsOf(each).associated(each, associated, removed);
+    auto usable = [&](const std::string& id) {
+        return std::find(associated.begin(), associated.end(), id) != associated.end() ? s.app(id) : nullptr;
+    };
+    const DesktopApp* found = nullptr;
+    const std::vector<std::string> none;
     removed.clear();
     for (const std::string& each : order) {
-        for (const std::string& id : s.associations.defaultCandidates(each, removed)) {
-            const DesktopApp* app = std::find(associated.begin(), associated.end(), id) != associated.end() ? s.app(id) : nullptr;
-            if (app != nullptr)
-                return app;
+        // Every folder's defaults first; the associated ones only when
+        // none of those is installed.
+        for (const AssociationFolder& folder : s.associationsOf(each, false).folders) {
+            auto tweaks = folder.tweaks.find(each);
+            for (const std::string& id : tweaks != folder.tweaks.end() ? tweaks->second.defaults : none) {
+                if ((found = usable(id)) != nullptr)
+                    break;
+            }
+            if (found != nullptr)
+                break;
         }
+        for (const std::string& id : found != nullptr ? none : s.associationsOf(each).defaultCandidates(each, removed)) {
+            if ((found = usable(id)) != nullptr)
+                break;
+        }
+        if (found != nullptr)
+            break;
     }
-    return nullptr;
+    s.defaults.emplace(type, found);
+    return found;
 }
 
 std::vector<const DesktopApp*> AppLookup::allFor(const std::string& type)
@@ -458,8 +557,8 @@ std::vector<const DesktopApp*> AppLookup::allFor(const std::string& type)
     if (const DesktopApp* first = defaultFor(type))
         all.push_back(first);
     std::vector<std::string> found, removed;
-    for (const std::string& each : s.family.lookupOrder(type))
-        s.associations.associated(each, found, removed);
+    for (const std::string& each : s.lookupOrder(type))
+        s.associationsOf(each).associated(each, found, removed);
     for (const std::string& id : found) {
         const DesktopApp* app = s.app(id);
         if (app != nullptr && std::find(all.begin(), all.end(), app) == all.end())

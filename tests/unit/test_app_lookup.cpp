@@ -2,7 +2,10 @@
 // Copyright (C) 2026 The quillfold developers
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
 #include <dirent.h>
 #include <map>
 #include <optional>
@@ -170,3 +173,157 @@ TEST(AppLookup, FirstFolderHoldingAnIdWinsAndSkippedEntries)
 }
 
 } // namespace
+
+namespace {
+
+bool any_note(const Words& notes, const std::string& part)
+{
+    for (const std::string& note : notes) {
+        if (note.find(part) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Sets the file's modification time apart from any earlier one, on file
+// systems with coarse times too.
+void touch_later(const std::string& path, long seconds)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000L + seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::vector<std::string> index_files(const std::string& folder)
+{
+    std::vector<std::string> files;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name.compare(0, 5, "apps-") == 0)
+                files.push_back(folder + "/" + name);
+        }
+        ::closedir(dir);
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(AppIndex, AWarmRunReadsTheIndexAndEachChangeMakesItAgain)
+{
+    struct Case {
+        const char* change;
+        std::function<void(AppHome&)> apply;
+        Words after;  // default, then all
+    } cases[] = {
+        {"a desktop file added",
+         [](AppHome& h) {
+             h.app("data/applications/new.desktop", "new", "text/plain;");
+             touch_later(h.tmp / "data/applications", 1);
+         },
+         {"new.desktop", "new.desktop", "viewer.desktop"}},  // the user's folder first
+        {"a desktop file added in a new subfolder",
+         [](AppHome& h) {
+             h.tmp.mkdir("data/applications/sub");
+             h.app("data/applications/sub/new.desktop", "new", "text/plain;");
+         },
+         {"sub-new.desktop", "sub-new.desktop", "viewer.desktop"}},
+        {"a desktop file replaced, as a package replaces it",
+         [](AppHome& h) {
+             h.app("share1/applications/viewer.desktop.new", "viewer2", "text/plain;");
+             ::rename((h.tmp / "share1/applications/viewer.desktop.new").c_str(),
+                      (h.tmp / "share1/applications/viewer.desktop").c_str());
+             touch_later(h.tmp / "share1/applications", 2);
+         },
+         {"viewer.desktop", "viewer.desktop"}},
+        {"a desktop file edited in place where no mimeinfo.cache is",
+         [](AppHome& h) {
+             ::unlink((h.tmp / "share1/applications/mimeinfo.cache").c_str());
+             h.all("text/plain");
+             h.app("share1/applications/viewer.desktop", "viewer2", "text/plain;");
+             touch_later(h.tmp / "share1/applications/viewer.desktop", 6);
+         },
+         {"viewer.desktop", "viewer.desktop"}},
+        {"a desktop file removed",
+         [](AppHome& h) { ::unlink((h.tmp / "share1/applications/viewer.desktop").c_str()); },
+         {""}},
+        {"a list edited",
+         [](AppHome& h) {
+             h.tmp.write("config/mimeapps.list", "[Removed Associations]\ntext/plain=viewer.desktop\n");
+             touch_later(h.tmp / "config/mimeapps.list", 3);
+         },
+         {""}},
+        {"a desktop's own list with XDG_CURRENT_DESKTOP changed",
+         [](AppHome& h) { h.set("XDG_CURRENT_DESKTOP", "LXDE"); },
+         {""}},
+        {"a MIME file edited",
+         [](AppHome& h) {
+             h.tmp.write("share1/mime/aliases", "text/x-other text/plain\n");
+             touch_later(h.tmp / "share1/mime/aliases", 4);
+         },
+         {"viewer.desktop", "viewer.desktop"}},
+        {"mimeinfo.cache edited",
+         [](AppHome& h) {
+             h.tmp.write("share1/applications/mimeinfo.cache", "[MIME Cache]\nimage/png=viewer.desktop;\n");
+             touch_later(h.tmp / "share1/applications/mimeinfo.cache", 5);
+         },
+         {""}},
+        {"the index corrupted",
+         [](AppHome& h) {
+             for (const std::string& file : index_files(h.tmp / "cache/quillfold")) {
+                 FILE* out = std::fopen(file.c_str(), "r+");
+                 ASSERT_NE(out, nullptr);
+                 std::fseek(out, -3, SEEK_END);
+                 std::fputc('#', out);
+                 std::fclose(out);
+             }
+         },
+         {"viewer.desktop", "viewer.desktop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        AppHome home;
+        home.app("share1/applications/viewer.desktop", "viewer", "text/plain;");
+        home.tmp.write("share1/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=viewer.desktop;\n");
+        home.tmp.write("xdg1/lxde-mimeapps.list", "[Removed Associations]\ntext/plain=viewer.desktop\n");
+        Words notes;
+        EXPECT_EQ(home.all("text/plain", &notes), (Words{"viewer.desktop", "viewer.desktop"}));
+        EXPECT_TRUE(any_note(notes, "index made")) << notes.size();
+        EXPECT_EQ(home.all("text/plain", &notes), (Words{"viewer.desktop", "viewer.desktop"}));
+        EXPECT_TRUE(any_note(notes, "index read"));
+        EXPECT_FALSE(any_note(notes, "index made"));
+        EXPECT_EQ(index_files(home.tmp / "cache/quillfold").size(), 1u);
+        c.apply(home);
+        EXPECT_EQ(home.all("text/plain", &notes), c.after);
+        EXPECT_TRUE(any_note(notes, "index made"));
+        if (std::string(c.change).find("a desktop file") == 0 && c.after.size() == 2) {
+            AppLookup lookup(home.run, false);
+            EXPECT_EQ(lookup.defaultFor("text/plain")->name, "viewer2");
+        }
+        // And the index made then is read by the run after.
+        home.all("text/plain", &notes);
+        EXPECT_TRUE(any_note(notes, "index read"));
+    }
+}
+
+TEST(AppIndex, KeepsHostileValuesWhole)
+{
+    AppHome home;
+    home.tmp.write("share1/applications/odd.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Tab\\there\\nnew \\\\ line\nIcon=/a b/i\\\\con\n"
+                   "Exec=\"/opt/a\\\\\\\\b\" \"x\ty\" --name=%c %U\nMimeType=text/plain;\nTerminal=true\n");
+    std::optional<DesktopApp> first;
+    for (int run = 0; run < 2; ++run) {
+        AppLookup lookup(home.run, false);
+        const DesktopApp* app = lookup.defaultFor("text/plain");
+        ASSERT_NE(app, nullptr);
+        if (!first)
+            first = *app;
+        EXPECT_EQ(app->name, "Tab\there\nnew \\ line");
+        EXPECT_EQ(app->icon, "/a b/i\\con");
+        EXPECT_EQ(app->exec, (Words{"/opt/a\\b", "x\ty", "--name=%c", "%U"}));
+        EXPECT_TRUE(app->terminal);
+        EXPECT_EQ(app->file, first->file);
+        lookup.finish();
+    }
+}
