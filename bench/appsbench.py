@@ -42,12 +42,16 @@ def apps_home(root, count):
     apps = f"{share}/applications"
     os.makedirs(f"{home}/.config")
     os.makedirs(f"{apps}/vendor")
+    os.makedirs(f"{root}/bin")
     cache = {}
     for i in range(count):
         types = [TYPES[i % len(TYPES)], TYPES[(i * 7 + 3) % len(TYPES)]]
         sub = i % 10 == 0
         name = f"app{i:04d}"
         desktop_file(f"{apps}/vendor/{name}.desktop" if sub else f"{apps}/{name}.desktop", name, types)
+        with open(f"{root}/bin/{name}", "w") as f:
+            f.write("#!/bin/sh\n")
+        os.chmod(f"{root}/bin/{name}", 0o755)
         for t in types:
             cache.setdefault(t, []).append(("vendor-" if sub else "") + name + ".desktop")
     with open(f"{apps}/mimeinfo.cache", "w") as f:
@@ -83,7 +87,7 @@ def main():
     try:
         home, share = apps_home(work, count)
         env = dict(os.environ, HOME=home, XDG_DATA_DIRS=f"{share}:/usr/share", XDG_CURRENT_DESKTOP="XFCE",
-                   LANG="de_DE.UTF-8")
+                   LANG="de_DE.UTF-8", PATH=f"{work}/bin:" + os.environ.get("PATH", "/usr/bin:/bin"))
         for name in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_DIRS", "LC_ALL",
                      "LC_MESSAGES"):
             env.pop(name, None)

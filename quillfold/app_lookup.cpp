@@ -265,17 +265,25 @@ struct AppLookup::State {
             return;
         }
         DesktopEntry& entry = read.value();
-        if (!entry.tryExec.empty()) {
-            if (entry.tryExecFile.empty())
-                sources.insert(sources.end(), context.path.begin(), context.path.end());
-            else
-                sources.push_back(entry.tryExecFile);
-        }
-        if (!entry.application || entry.hidden || !entry.shown || !entry.tryExecFound) {
-            if (!entry.tryExecFound)
-                note(file + ": skipped: TryExec " + entry.tryExec + " is not there");
+        if (!entry.application || entry.hidden)
+            return;
+        // TryExec's program is a source (it says when the entry counts), and
+        // PATH's folders where a program is not found. Exec's program found
+        // is not: it goes with its package, which takes its desktop file.
+        if (!entry.tryExecFile.empty())
+            sources.push_back(entry.tryExecFile);
+        if ((!entry.tryExec.empty() && entry.tryExecFile.empty()) || entry.execFile.empty())
+            sources.insert(sources.end(), context.path.begin(), context.path.end());
+        if (!entry.tryExecFound) {
+            note(file + ": skipped: TryExec " + entry.tryExec + " is not there");
             return;
         }
+        if (entry.execFile.empty()) {
+            note(file + ": skipped: its program " + entry.app.exec.front() + " is not there");
+            return;
+        }
+        if (!entry.shown)
+            return;
         if (mimeTypes) {
             AssociationFolder& folder = associations.folders[index];
             for (const std::string& type : entry.mimeTypes) {

@@ -370,6 +370,7 @@ Result<DesktopEntry> parse_desktop_entry(std::string_view text, const std::strin
     entry.tryExec = tryExec;
     entry.tryExecFile = tryExec.empty() ? "" : program_found(tryExec, context.path);
     entry.tryExecFound = tryExec.empty() || !entry.tryExecFile.empty();
+    entry.execFile = program_found(entry.app.exec.front(), context.path);
     return entry;
 }
 

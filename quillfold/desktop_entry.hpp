@@ -31,6 +31,7 @@ struct DesktopEntry {
     bool shown = true;                   // OnlyShowIn / NotShowIn let this desktop show it
     bool tryExecFound = true;            // no TryExec, or its program is there
     std::string tryExec, tryExecFile;    // TryExec, and the program found for it ("" for none)
+    std::string execFile;                // Exec's program found (as GLib, an entry without it is left out)
 };
 
 // The entry in `text` (a desktop file's content, `id` its desktop file

@@ -26,7 +26,7 @@ class AppHome {
 public:
     AppHome()
     {
-        for (const char* name : {"home", "config", "xdg1", "xdg2", "data", "data/applications", "share1",
+        for (const char* name : {"bin", "home", "config", "xdg1", "xdg2", "data", "data/applications", "share1",
                                  "share1/applications", "share1/mime", "share2", "share2/applications", "cache"})
             tmp.mkdir(name);
         set("XDG_CONFIG_HOME", tmp / "config");
@@ -38,6 +38,8 @@ public:
         set("LC_ALL", std::nullopt);
         set("LC_MESSAGES", std::nullopt);
         set("LANG", std::nullopt);
+        const char* path = std::getenv("PATH");
+        set("PATH", tmp / "bin" + (path != nullptr ? ":" + std::string(path) : ""));
         run.home = tmp / "home";
         tmp.write("share1/mime/globs2", "50:text/plain:*.txt\n50:text/x-csrc:*.c\n50:image/png:*.png\n");
         tmp.write("share1/mime/subclasses", "text/x-csrc text/plain\n");
@@ -65,10 +67,20 @@ public:
             ::unsetenv(name.c_str());
     }
 
-    // A desktop file at `relative` (below the tree) opening `types`.
+    // A program in the fixture's PATH.
+    std::string program(const std::string& relative)
+    {
+        const std::string path = tmp.write(relative, "#!/bin/sh\n");
+        ::chmod(path.c_str(), 0755);
+        return path;
+    }
+
+    // A desktop file at `relative` (below the tree) opening `types`, and
+    // its program.
     std::string app(const std::string& relative, const std::string& name, const std::string& types,
                     const std::string& more = "")
     {
+        program("bin/" + name);
         return tmp.write(relative, "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=" + name +
                                        " %f\nMimeType=" + types + "\n" + more);
     }
@@ -157,6 +169,9 @@ TEST(AppLookup, FirstFolderHoldingAnIdWinsAndSkippedEntries)
     home.app("share1/applications/nodisplay.desktop", "nd", "text/plain;", "NoDisplay=true\n");
     home.app("share1/applications/kde-only.desktop", "k", "text/plain;", "OnlyShowIn=KDE;\n");
     home.app("share1/applications/tryexec.desktop", "te", "text/plain;", "TryExec=/nonexistent/prog\n");
+    // As GLib: an entry whose program is not there opens nothing.
+    t.write("share1/applications/noprogram.desktop",
+            "[Desktop Entry]\nType=Application\nName=N\nExec=no-such-program %f\nMimeType=text/plain;\n");
     t.write("share1/applications/broken.desktop", "[Desktop Entry]\nType=Application\nName=B\nExec=\"b\n"
                                                   "MimeType=text/plain;\n");
     Words notes;
@@ -167,6 +182,10 @@ TEST(AppLookup, FirstFolderHoldingAnIdWinsAndSkippedEntries)
     bool told = false;
     for (const std::string& note : notes)
         told = told || note.find("broken.desktop: skipped") != std::string::npos;
+    EXPECT_TRUE(told);
+    told = false;
+    for (const std::string& note : notes)
+        told = told || note.find("noprogram.desktop: skipped: its program no-such-program is not there") != std::string::npos;
     EXPECT_TRUE(told);
     home.set("XDG_CURRENT_DESKTOP", "KDE");
     EXPECT_EQ(home.all("text/plain"), (Words{"a.desktop", "a.desktop", "kde-only.desktop", "nodisplay.desktop"}));
@@ -311,9 +330,11 @@ TEST(AppIndex, AWarmRunReadsTheIndexAndEachChangeMakesItAgain)
 TEST(AppIndex, KeepsHostileValuesWhole)
 {
     AppHome home;
+    home.tmp.mkdir("op t");
+    const std::string program = home.program("op t/a\\b");
     home.tmp.write("share1/applications/odd.desktop",
                    "[Desktop Entry]\nType=Application\nName=Tab\\there\\nnew \\\\ line\nIcon=/a b/i\\\\con\n"
-                   "Exec=\"/opt/a\\\\\\\\b\" \"x\ty\" --name=%c %U\nMimeType=text/plain;\nTerminal=true\n");
+                   "Exec=\"" + home.tmp / "op t/a\\\\\\\\b" + "\" \"x\ty\" --name=%c %U\nMimeType=text/plain;\nTerminal=true\n");
     std::optional<DesktopApp> first;
     for (int run = 0; run < 2; ++run) {
         AppLookup lookup(home.run, false);
@@ -323,9 +344,28 @@ TEST(AppIndex, KeepsHostileValuesWhole)
             first = *app;
         EXPECT_EQ(app->name, "Tab\there\nnew \\ line");
         EXPECT_EQ(app->icon, "/a b/i\\con");
-        EXPECT_EQ(app->exec, (Words{"/opt/a\\b", "x\ty", "--name=%c", "%U"}));
+        EXPECT_EQ(app->exec, (Words{program, "x\ty", "--name=%c", "%U"}));
         EXPECT_TRUE(app->terminal);
         EXPECT_EQ(app->file, first->file);
         lookup.finish();
     }
+}
+
+TEST(AppIndex, AProgramInstalledLaterIsSeen)
+{
+    AppHome home;
+    home.tmp.write("share1/applications/later.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Later\nExec=later-program %f\nMimeType=text/plain;\n");
+    home.tmp.write("share1/applications/tried.desktop", "[Desktop Entry]\nType=Application\nName=Tried\n"
+                                                        "TryExec=tried-program\nExec=sh %f\nMimeType=text/plain;\n");
+    EXPECT_EQ(home.all("text/plain"), (Words{""}));
+    home.program("bin/later-program");
+    touch_later(home.tmp / "bin", 7);
+    EXPECT_EQ(home.all("text/plain"), (Words{"later.desktop", "later.desktop"}));
+    home.program("bin/tried-program");
+    touch_later(home.tmp / "bin", 8);
+    EXPECT_EQ(home.all("text/plain"), (Words{"later.desktop", "later.desktop", "tried.desktop"}));
+    // TryExec's program removed: the entry goes.
+    ::unlink((home.tmp / "bin/tried-program").c_str());
+    EXPECT_EQ(home.all("text/plain"), (Words{"later.desktop", "later.desktop"}));
 }
