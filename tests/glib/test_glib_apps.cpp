@@ -241,7 +241,8 @@ const std::vector<Case> kCases = {
       {"config/mimeapps.list", lists("text/plain=kde-foo.desktop\nimage/png=a-b-c.desktop\n")}},
      {"text/plain", "image/png"}, {}},
 
-    // GLib takes an entry without Exec, that cannot open anything.
+    // GLib takes an entry without Exec, that cannot open anything; both take
+    // one without Name, which the rules require.
     {"BrokenDesktopFilesSkipped", nullptr,
      {{"sys1/applications/good.desktop", app("Good", "text/plain;")},
       {"sys1/applications/nogroup.desktop", "Type=Application\nName=NoGroup\nExec=true %f\nMimeType=text/plain;\n"},
@@ -255,14 +256,13 @@ const std::vector<Case> kCases = {
      {"text/plain"},
      {{"text/plain", "good.desktop", {"good.desktop", "noname.desktop"}}}},
 
-    // GLib leaves out an entry whose Exec program is not there; the rules
-    // leave that to TryExec, and quillfold keeps it (its pick fails).
+    // An entry whose Exec program is not there is left out, as GLib does
+    // (beyond TryExec): a pick of it would open nothing.
     {"AnExecProgramThatIsNotThere", nullptr,
      {{"sys1/applications/good.desktop", app("Good", "text/plain;")},
       {"sys1/applications/absent.desktop",
        "[Desktop Entry]\nType=Application\nName=Absent\nExec=/nonexistent/quillfold-absent %f\nMimeType=text/plain;\n"}},
-     {"text/plain"},
-     {{"text/plain", "absent.desktop", {"absent.desktop", "good.desktop"}}}},
+     {"text/plain"}, {}},
 };
 // clang-format on
 
