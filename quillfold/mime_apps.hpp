@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Copyright (C) 2026 The quillfold developers
 // The MIME applications associations: which desktop IDs open a MIME type,
-// from the mimeapps.list files (desktop-specific ones first) and the
+// from the mimeapps.list files (each desktop's own ones first) and the
 // mimeinfo.cache of each folder, in the order freedesktop's rules and GLib
 // read them; and the MIME database's aliases and parents of a type.
 #pragma once
