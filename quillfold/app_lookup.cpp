@@ -156,9 +156,11 @@ struct AppLookup::State {
         return names;
     }
 
-    // Reads the list at `path` into `folder`; its path becomes a source.
+    // Reads the list at `path` into `folder`; its path becomes a source. A
+    // desktop's own list gives defaults alone.
     void readList(const std::string& path, AssociationFolder& folder, bool cache, std::vector<std::string>& sources)
     {
+        const bool associations = cache || path_last_element(path) == "mimeapps.list";
         sources.push_back(path);
         const std::string text = read_regular_file(path, kMostRead);
         if (text.empty())
@@ -168,7 +170,7 @@ struct AppLookup::State {
             note(path + ": not read: " + groups.reason());
             return;
         }
-        folder.addList(groups.value(), family, true, cache);
+        folder.addList(groups.value(), family, associations, cache);
     }
 
     // Everything from the files, and what it was made from.
@@ -522,23 +524,31 @@ const DesktopApp* AppLookup::defaultFor(const std::string& type)
     auto known = s.defaults.find(type);
     if (known != s.defaults.end())
         return known->second;
+    const std::vector<std::string> order = s.lookupOrder(type);
+    // A default counts where it is associated with the type or a parent.
+    std::vector<std::string> associated, removed;
+    for (const std::string& each : order)
+        s.associationsOf(each).associated(each, associated, removed);
+    auto usable = [&](const std::string& id) {
+        return std::find(associated.begin(), associated.end(), id) != associated.end() ? s.app(id) : nullptr;
+    };
     const DesktopApp* found = nullptr;
     const std::vector<std::string> none;
-    std::vector<std::string> removed;
-    for (const std::string& each : s.lookupOrder(type)) {
+    removed.clear();
+    for (const std::string& each : order) {
         // Every folder's defaults first; the associated ones only when
         // none of those is installed.
         for (const AssociationFolder& folder : s.associationsOf(each, false).folders) {
             auto tweaks = folder.tweaks.find(each);
             for (const std::string& id : tweaks != folder.tweaks.end() ? tweaks->second.defaults : none) {
-                if ((found = s.app(id)) != nullptr)
+                if ((found = usable(id)) != nullptr)
                     break;
             }
             if (found != nullptr)
                 break;
         }
         for (const std::string& id : found != nullptr ? none : s.associationsOf(each).defaultCandidates(each, removed)) {
-            if ((found = s.app(id)) != nullptr)
+            if ((found = usable(id)) != nullptr)
                 break;
         }
         if (found != nullptr)

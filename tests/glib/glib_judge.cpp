@@ -34,3 +34,37 @@ std::string from_hex(const std::string& hex)
         bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     return bytes;
 }
+
+namespace {
+
+// A field of the probe's "apps" answer: IDs in hex split by commas, "-" for none.
+std::vector<std::string> ids_of(const std::string& field)
+{
+    std::vector<std::string> ids;
+    if (field == "-")
+        return ids;
+    std::size_t at = 0;
+    for (std::size_t end;; at = end + 1) {
+        end = field.find(',', at);
+        ids.push_back(from_hex(field.substr(at, end == std::string::npos ? std::string::npos : end - at)));
+        if (end == std::string::npos)
+            return ids;
+    }
+}
+
+} // namespace
+
+std::vector<GlibApps> glib_apps(const std::vector<std::string>& types,
+                                const std::map<std::string, std::optional<std::string>>& env)
+{
+    std::vector<GlibApps> apps;
+    for (const std::string& answer : glib_answers("apps", types, env)) {
+        const std::size_t first = answer.find(' '), second = answer.find(' ', first + 1);
+        if (second == std::string::npos)
+            return {};
+        const std::vector<std::string> preferred = ids_of(answer.substr(0, first));
+        apps.push_back({preferred.empty() ? "" : preferred.front(), ids_of(answer.substr(first + 1, second - first - 1)),
+                        ids_of(answer.substr(second + 1))});
+    }
+    return apps;
+}

@@ -125,9 +125,9 @@ TEST(AppLookup, DefaultsAddedRemovedAndTheCacheInEveryPlace)
     EXPECT_EQ(home.all("text/plain")[0], "editor.desktop");
     t.write("config/mimeapps.list", "[Added Associations]\ntext/plain=mine.desktop;\n"
                                     "[Removed Associations]\ntext/plain=viewer.desktop;editor.desktop\n");
-    // A removal leaves a default named as such; the added one comes first
-    // among the others.
-    EXPECT_EQ(home.all("text/plain"), (Words{"editor.desktop", "editor.desktop", "mine.desktop", "other.desktop"}));
+    // A default whose association is removed is passed over; the added one
+    // comes first among the others.
+    EXPECT_EQ(home.all("text/plain"), (Words{"other.desktop", "other.desktop", "mine.desktop"}));
     home.set("XDG_CURRENT_DESKTOP", "Foo:XFCE");
     t.write("config/xfce-mimeapps.list", "[Default Applications]\ntext/plain=mine.desktop\n");
     EXPECT_EQ(home.all("text/plain")[0], "mine.desktop");
@@ -274,7 +274,7 @@ TEST(AppIndex, AWarmRunReadsTheIndexAndEachChangeMakesItAgain)
          {""}},
         {"a desktop's own list with XDG_CURRENT_DESKTOP changed",
          [](AppHome& h) { h.set("XDG_CURRENT_DESKTOP", "LXDE"); },
-         {""}},
+         {"viewer.desktop", "viewer.desktop"}},
         {"a MIME file edited",
          [](AppHome& h) {
              h.tmp.write("share1/mime/aliases", "text/x-other text/plain\n");
@@ -304,7 +304,9 @@ TEST(AppIndex, AWarmRunReadsTheIndexAndEachChangeMakesItAgain)
         AppHome home;
         home.app("share1/applications/viewer.desktop", "viewer", "text/plain;");
         home.tmp.write("share1/applications/mimeinfo.cache", "[MIME Cache]\ntext/plain=viewer.desktop;\n");
-        home.tmp.write("xdg1/lxde-mimeapps.list", "[Removed Associations]\ntext/plain=viewer.desktop\n");
+        // Its removal is not read (a desktop's own list gives defaults alone).
+        home.tmp.write("xdg1/lxde-mimeapps.list", "[Default Applications]\ntext/plain=viewer.desktop\n"
+                                                  "[Removed Associations]\ntext/plain=viewer.desktop\n");
         Words notes;
         EXPECT_EQ(home.all("text/plain", &notes), (Words{"viewer.desktop", "viewer.desktop"}));
         EXPECT_TRUE(any_note(notes, "index made")) << notes.size();
