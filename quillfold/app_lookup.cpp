@@ -445,7 +445,7 @@ struct AppLookup::State {
             mimeFolders.push_back(path_join(dir, "mime"));
         }
         folderCount = configFolders.size() + appFolders.size();
-        key = "apps 1\t" + home + "\t" + configHome + "\t" + env_value("XDG_CONFIG_DIRS") + "\t" + dataHome + "\t" +
+        key = "apps 2\t" + home + "\t" + configHome + "\t" + env_value("XDG_CONFIG_DIRS") + "\t" + dataHome + "\t" +
               env_value("XDG_DATA_DIRS") + "\t" + env_value("XDG_CURRENT_DESKTOP") + "\t" + context.locale + "\t" +
               env_value("PATH");
         if (home.empty()) {
