@@ -70,14 +70,24 @@ std::string field(std::string_view text)
 std::vector<std::string> fields_of(std::string_view line)
 {
     std::vector<std::string> fields(1);
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        if (line[i] == '\t') {
+    std::size_t at = 0;
+    while (at < line.size()) {
+        std::size_t stop = at;
+        while (stop < line.size() && line[stop] != '\t' && line[stop] != '\\')
+            ++stop;
+        fields.back().append(line.data() + at, stop - at);
+        if (stop == line.size())
+            break;
+        if (line[stop] == '\t') {
             fields.emplace_back();
-        } else if (line[i] == '\\' && i + 1 < line.size()) {
-            ++i;
-            fields.back() += line[i] == 't' ? '\t' : line[i] == 'n' ? '\n' : line[i];
+            at = stop + 1;
+        } else if (stop + 1 < line.size()) {
+            const char c = line[stop + 1];
+            fields.back() += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+            at = stop + 2;
         } else {
-            fields.back() += line[i];
+            fields.back() += '\\';
+            at = stop + 1;
         }
     }
     return fields;
@@ -139,6 +149,7 @@ struct AppLookup::State {
     std::unordered_map<std::string, DesktopApp> apps;  // the usable ones named by the lists
     std::size_t folderCount = 0;
     std::unordered_map<std::string, const DesktopApp*> defaults;  // defaultFor's answers so far
+    std::unordered_map<std::string, Associations> typeAssociations;  // associationsOf's answers so far
     std::string_view modelText, globsText;  // the index's body: the model, then the globs
 
     void note(const std::string& line)
@@ -341,11 +352,17 @@ struct AppLookup::State {
     std::vector<std::vector<std::string>> records(const char* kind, const std::string& key) const
     {
         const std::string prefix = std::string(kind) + "\t" + field(key) + "\t";
+        // The first line not before `prefix`: `low` and `high` are line
+        // starts, each step tests the line starting at or after the middle.
         std::size_t low = 0, high = modelText.size();
-        while (low < high) {  // the first line not before `prefix`
-            std::size_t mid = low + (high - low) / 2;
-            const std::size_t start = mid == 0 ? 0 : modelText.rfind('\n', mid - 1) + 1;
-            const std::size_t end = modelText.find('\n', start);
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            std::size_t start = mid == low ? low : modelText.find('\n', mid - 1) + 1;
+            if (start == 0 || start >= high)
+                start = low;  // no line starts in [mid, high)
+            std::size_t end = modelText.find('\n', start);
+            if (end == std::string_view::npos)
+                end = modelText.size();
             if (modelText.compare(start, end - start, prefix) < 0)
                 low = end + 1;
             else
@@ -375,11 +392,14 @@ struct AppLookup::State {
         return true;
     }
 
-    // What the lookups of one type need from the model, as Associations;
-    // with `folders`, where the added IDs' files are.
-    Associations associationsOf(const std::string& type, bool folders = true) const
+    // What the lookups of one type need from the model, as Associations
+    // (with where the added IDs' files are), read from the model once.
+    const Associations& associationsOf(const std::string& type)
     {
-        Associations found;
+        auto known = typeAssociations.find(type);
+        if (known != typeAssociations.end())
+            return known->second;
+        Associations& found = typeAssociations[type];
         found.folders.resize(folderCount);
         for (const auto& f : records("T", type)) {
             const std::size_t folder = std::strtoul(f[2].c_str(), nullptr, 10);
@@ -388,7 +408,7 @@ struct AppLookup::State {
             MimeTweaks& tweaks = found.folders[folder].tweaks[type];
             auto& list = f[3] == "D" ? tweaks.defaults : f[3] == "A" ? tweaks.added : tweaks.removed;
             list.assign(f.begin() + 4, f.end());
-            if (f[3] != "A" || !folders)
+            if (f[3] != "A")
                 continue;
             for (auto id = f.begin() + 4; id != f.end(); ++id) {
                 const auto where = records("I", *id);
@@ -538,7 +558,7 @@ const DesktopApp* AppLookup::defaultFor(const std::string& type)
     for (const std::string& each : order) {
         // Every folder's defaults first; the associated ones only when
         // none of those is installed.
-        for (const AssociationFolder& folder : s.associationsOf(each, false).folders) {
+        for (const AssociationFolder& folder : s.associationsOf(each).folders) {
             auto tweaks = folder.tweaks.find(each);
             for (const std::string& id : tweaks != folder.tweaks.end() ? tweaks->second.defaults : none) {
                 if ((found = usable(id)) != nullptr)
