@@ -53,6 +53,8 @@ std::vector<std::string> xdg_config_dirs()
 // The index's text of fields: tabs between them, a line a record.
 std::string field(std::string_view text)
 {
+    if (text.find_first_of("\\\t\n") == std::string_view::npos)
+        return std::string(text);
     std::string out;
     for (char c : text) {
         if (c == '\\')
@@ -351,7 +353,10 @@ struct AppLookup::State {
     // The model's lines of `kind` and `key`, each split into its fields.
     std::vector<std::vector<std::string>> records(const char* kind, const std::string& key) const
     {
-        const std::string prefix = std::string(kind) + "\t" + field(key) + "\t";
+        std::string prefix = kind;
+        prefix += '\t';
+        prefix += field(key);
+        prefix += '\t';
         // The first line not before `prefix`: `low` and `high` are line
         // starts, each step tests the line starting at or after the middle.
         std::size_t low = 0, high = modelText.size();
