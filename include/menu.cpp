@@ -125,11 +125,20 @@ Menu* Menu::makeSubMenu(std::string name, std::string icon)
     return &mSubMenus.back();
 }
 
+Menu* Menu::makeEntrySubMenu(std::string name, std::string icon)
+{
+    mEntryMenuPlaces.push_back(mEntries.size());
+    mEntryMenus.push_back(Menu(std::move(name), mLevel + 1, std::move(icon)));
+    return &mEntryMenus.back();
+}
+
 Menu* Menu::getSubMenu(std::string name)
 {
-    for (Menu& child : mSubMenus) {
-        if (child.mName == name)
-            return &child;
+    for (std::vector<Menu>* children : {&mSubMenus, &mEntryMenus}) {
+        for (Menu& child : *children) {
+            if (child.mName == name)
+                return &child;
+        }
     }
     return nullptr;
 }
@@ -167,8 +176,10 @@ void Menu::replaceIcon(const std::string& from, const std::string& to)
                 entry.setIcon(to);
         }
     }
-    for (Menu& child : mSubMenus)
-        child.replaceIcon(from, to);
+    for (std::vector<Menu>* children : {&mSubMenus, &mEntryMenus}) {
+        for (Menu& child : *children)
+            child.replaceIcon(from, to);
+    }
 }
 
 void Menu::addNothingEntry(std::string name, std::string icon, bool prio)
@@ -319,12 +330,30 @@ void Menu::printItems(MenuWriter& out) const
     const PekwmVersion version = out.version();
     for (const MenuEntry& entry : mTopEntries)
         entryLine(out, mLevel, entry, version);
-    for (const Menu& child : mSubMenus) {
-        textLine(out, mLevel, "Submenu = \"", child.mName, true, "\" {", version);
-        textLine(out, child.mLevel, "Icon = \"", child.mIcon, false, "\";", version);
-        child.printDynamic(out);
-        out.line(mLevel, "}");
+    for (const Menu& child : mSubMenus)
+        printSubMenu(out, child);
+    std::size_t placed = 0;
+    for (std::size_t i = 0; i < mEntries.size(); ++i) {
+        placed = printEntryMenus(out, placed, i);
+        entryLine(out, mLevel, mEntries[i], version);
     }
-    for (const MenuEntry& entry : mEntries)
-        entryLine(out, mLevel, entry, version);
+    printEntryMenus(out, placed, mEntries.size());
+}
+
+void Menu::printSubMenu(MenuWriter& out, const Menu& child) const
+{
+    const PekwmVersion version = out.version();
+    textLine(out, mLevel, "Submenu = \"", child.mName, true, "\" {", version);
+    textLine(out, child.mLevel, "Icon = \"", child.mIcon, false, "\";", version);
+    child.printDynamic(out);
+    out.line(mLevel, "}");
+}
+
+// The entry submenus from the `from`th on that come before entry `place`;
+// the index of the first one left.
+std::size_t Menu::printEntryMenus(MenuWriter& out, std::size_t from, std::size_t place) const
+{
+    for (; from < mEntryMenus.size() && mEntryMenuPlaces[from] <= place; ++from)
+        printSubMenu(out, mEntryMenus[from]);
+    return from;
 }

@@ -52,7 +52,12 @@ public:
 
     // The new child, valid until the next child is added to this menu.
     Menu* makeSubMenu(std::string name, std::string icon);
-    // The first child named `name`, or null.
+    // A child printed in an entry's place: after the entries added before
+    // it, and before those added after; valid until the next such child is
+    // added to this menu.
+    Menu* makeEntrySubMenu(std::string name, std::string icon);
+    // The first child named `name` (of makeSubMenu, then of
+    // makeEntrySubMenu), or null.
     Menu* getSubMenu(std::string name);
 
     // `prio` true: a top entry, printed before the submenus.
@@ -94,6 +99,8 @@ protected:
     std::vector<MenuEntry> mTopEntries;
     std::vector<MenuEntry> mEntries;
     std::vector<Menu> mSubMenus;
+    std::vector<Menu> mEntryMenus;
+    std::vector<std::size_t> mEntryMenuPlaces;  // how many entries come before each
 
 private:
     // Takes each piece of the menu text.
@@ -101,5 +108,7 @@ private:
     void printTo(bool dynamic, PekwmVersion version, TextSink sink, void* to);
     void print(bool dynamic, MenuWriter& writer);
     void printItems(MenuWriter& out) const;
+    void printSubMenu(MenuWriter& out, const Menu& child) const;
+    std::size_t printEntryMenus(MenuWriter& out, std::size_t from, std::size_t place) const;
     void printDynamic(MenuWriter& out) const;
 };

@@ -228,15 +228,16 @@ void addSubDirectories(Menu* menu, int& fd, const std::vector<std::string>& dirs
     }
 }
 
-// A file's entry: with --open-with a submenu that a nested run fills when
-// it opens (a labelled dynamic entry would put its items here), with
-// --apps one that opens it with its default application, else with -e.
+// A file's entry: with --open-with a submenu in the entry's place, that a
+// nested run fills when it opens (a labelled dynamic entry would put its
+// items here), with --apps one that opens it with its default
+// application, else with -e.
 // `nested`: the nested run's command, with --open-with.
 void addFile(Menu* menu, const std::string& dir, const std::string& file, std::string icon, const RunContext& run,
              const std::string& nested)
 {
     if (options.open_with)
-        menu->makeSubMenu(shown_name(file), std::move(icon))
+        menu->makeEntrySubMenu(shown_name(file), std::move(icon))
             ->addDynamicEntry("", nested, shell_quote_path(dir, file), "", false);
     else if (run.apps != nullptr)
         addAppFileEntry(menu, shown_name(file), path_join(dir, file), icon, run);

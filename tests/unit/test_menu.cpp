@@ -123,6 +123,49 @@ TEST(MenuPrinter, GroupsInOrderAndGrandchildIndentation)
               "}\n");
 }
 
+// Entry submenus go where entries would, the others before every entry;
+// an icon replaced reaches into them.
+TEST(MenuPrinter, EntrySubMenusInTheirEntrysPlace)
+{
+    Menu root("r", "");
+    root.makeEntrySubMenu("first", "x.png")->addNothingEntry("in first", "", false);
+    root.addNothingEntry("one", "", false);
+    root.makeEntrySubMenu("second", "")->makeEntrySubMenu("deep", "x.png");
+    root.makeEntrySubMenu("third", "");
+    root.addNothingEntry("two", "", false);
+    root.makeSubMenu("sub", "");
+    root.makeEntrySubMenu("last", "");
+    root.addNothingEntry("top", "", true);
+    root.replaceIcon("x.png", "y.png");
+    EXPECT_EQ(print(root, true),
+              "Dynamic {\n"
+              "    Entry = \"top\" { Icon = \"\"; Actions = \"NO   \" }\n"
+              "    Submenu = \"sub\" {\n"
+              "        Icon = \"\";\n"
+              "    }\n"
+              "    Submenu = \"first\" {\n"
+              "        Icon = \"y.png\";\n"
+              "        Entry = \"in first\" { Icon = \"\"; Actions = \"NO   \" }\n"
+              "    }\n"
+              "    Entry = \"one\" { Icon = \"\"; Actions = \"NO   \" }\n"
+              "    Submenu = \"second\" {\n"
+              "        Icon = \"\";\n"
+              "        Submenu = \"deep\" {\n"
+              "            Icon = \"y.png\";\n"
+              "        }\n"
+              "    }\n"
+              "    Submenu = \"third\" {\n"
+              "        Icon = \"\";\n"
+              "    }\n"
+              "    Entry = \"two\" { Icon = \"\"; Actions = \"NO   \" }\n"
+              "    Submenu = \"last\" {\n"
+              "        Icon = \"\";\n"
+              "    }\n"
+              "}\n");
+    ASSERT_NE(root.getSubMenu("third"), nullptr);
+    EXPECT_EQ(root.getSubMenu("third")->getLevel(), 1);
+}
+
 TEST(Menu, SubMenuLookupAndLevels)
 {
     Menu root("r", "");
