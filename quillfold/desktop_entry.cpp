@@ -11,6 +11,15 @@
 #include "fspath.hpp"
 #include "xdg_dirs.hpp"
 
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
 namespace {
 
 std::string env_value(const char* name)
@@ -40,15 +49,6 @@ bool valid_utf8(std::string_view text)
     return true;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The keys of the [Desktop Entry] group, raw; a later repeat of a key
 // replaces it, as GKeyFile does.
 struct Group {
@@ -67,33 +67,32 @@ Result<Group> read_group(std::string_view text)
 {
     Group group;
     bool found = false, inside = false;
-    std::size_t number = 0;
-    for (std::size_t at = 0; at <= text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = trimmed(text.substr(at, end - at));
-        at = end + 1;
-        ++number;
-        if (line.empty() || line.front() == '#')
-            continue;
+    std::string fault;
+    each_key_file_line(text, [&](std::string_view line, std::size_t number) {
+        auto fails = [&](const char* what) {
+            fault = "line " + std::to_string(number) + ": " + what;
+            return false;
+        };
         if (line.front() == '[') {
             if (line.back() != ']')
-                return Result<Group>::failure("line " + std::to_string(number) + ": an unclosed group name");
+                return fails("an unclosed group name");
             inside = line == "[Desktop Entry]";
             if (inside && found)
-                return Result<Group>::failure("line " + std::to_string(number) + ": [Desktop Entry] twice");
+                return fails("[Desktop Entry] twice");
             found = found || inside;
-            continue;
+            return true;
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos || trimmed(line.substr(0, equals)).empty())
-            return Result<Group>::failure("line " + std::to_string(number) + ": neither a group, a key nor a comment");
+            return fails("neither a group, a key nor a comment");
         if (!found && !inside)
-            return Result<Group>::failure("line " + std::to_string(number) + ": a key before any group");
+            return fails("a key before any group");
         if (inside)
             group.keys.emplace_back(trimmed(line.substr(0, equals)), trimmed(line.substr(equals + 1)));
-    }
+        return true;
+    });
+    if (!fault.empty())
+        return Result<Group>::failure(fault);
     if (!found)
         return Result<Group>::failure("no [Desktop Entry] group");
     return group;

@@ -4,6 +4,7 @@
 // it: the key-file escapes, the localised Name, Exec unquoted into words,
 // and whether the entry is one to use in this session at all.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,28 @@ struct DesktopEntry {
 // or not UTF-8, an Exec that cannot be unquoted or is missing.
 Result<DesktopEntry> parse_desktop_entry(std::string_view text, const std::string& id, const std::string& file,
                                          const EntryContext& context);
+
+// `text` without the blanks and tabs at its ends, and a CR at its end.
+std::string_view trimmed(std::string_view text);
+
+// Each line of a key file's text (a desktop entry, a mimeapps.list, a MIME
+// folder's aliases), trimmed, with its number from 1; blank lines and
+// comments passed over. `visit(line, number)` returns false to stop.
+template <typename Visit>
+void each_key_file_line(std::string_view text, Visit visit)
+{
+    std::size_t number = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view line = trimmed(text.substr(at, end - at));
+        at = end + 1;
+        ++number;
+        if (!line.empty() && line.front() != '#' && !visit(line, number))
+            return;
+    }
+}
 
 // A string value with the key-file escapes (\s \n \t \r \\) undone; none
 // for another escape or a lone backslash at the end.

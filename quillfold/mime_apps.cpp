@@ -8,15 +8,6 @@
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool contains(const std::vector<std::string>& list, const std::string& item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -36,19 +27,15 @@ void append_new(std::vector<std::string>& list, const std::vector<std::string>& 
 template <typename Visit>
 void each_pair(std::string_view text, Visit visit)
 {
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = trimmed(text.substr(at, end - at));
-        at = end + 1;
+    each_key_file_line(text, [&visit](std::string_view line, std::size_t) {
         const std::size_t blank = line.find(' ');
-        if (line.empty() || line.front() == '#' || blank == std::string_view::npos)
-            continue;
+        if (blank == std::string_view::npos)
+            return true;
         const std::string_view second = trimmed(line.substr(blank + 1));
         if (!second.empty())
             visit(std::string(line.substr(0, blank)), std::string(second));
-    }
+        return true;
+    });
 }
 
 } // namespace
@@ -57,31 +44,29 @@ Result<MimeListGroups> parse_mime_list(std::string_view text)
 {
     MimeListGroups groups;
     std::vector<std::pair<std::string, std::vector<std::string>>>* group = nullptr;
-    std::size_t number = 0;
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = trimmed(text.substr(at, end - at));
-        at = end + 1;
-        ++number;
-        if (line.empty() || line.front() == '#')
-            continue;
+    std::string fault;
+    each_key_file_line(text, [&](std::string_view line, std::size_t number) {
         if (line.front() == '[' && line.back() == ']') {
             group = &groups[std::string(line.substr(1, line.size() - 2))];
-            continue;
+            return true;
         }
         const std::size_t equals = line.find('=');
-        if (equals == std::string_view::npos || group == nullptr)
-            return Result<MimeListGroups>::failure("line " + std::to_string(number) +
-                                                   (group == nullptr ? ": a key before any group"
-                                                                     : ": neither a group, a key nor a comment"));
+        if (equals == std::string_view::npos || group == nullptr) {
+            fault = "line " + std::to_string(number) +
+                    (group == nullptr ? ": a key before any group" : ": neither a group, a key nor a comment");
+            return false;
+        }
         const std::string key(trimmed(line.substr(0, equals)));
         auto ids = split_list_value(trimmed(line.substr(equals + 1)));
-        if (key.empty() || !ids)
-            return Result<MimeListGroups>::failure("line " + std::to_string(number) + ": a bad key or value");
+        if (key.empty() || !ids) {
+            fault = "line " + std::to_string(number) + ": a bad key or value";
+            return false;
+        }
         group->emplace_back(key, std::move(*ids));
-    }
+        return true;
+    });
+    if (!fault.empty())
+        return Result<MimeListGroups>::failure(fault);
     return groups;
 }
 
